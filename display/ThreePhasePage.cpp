@@ -1,0 +1,488 @@
+#include "display/ThreePhasePage.h"
+
+#include <QCheckBox>
+#include <QEvent>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
+
+#include "display/ChannelPageLayout.h"
+#include "display/PhasorDiagram.h"
+#include "display/PlotDrawing.h"
+#include "display/PlotImages.h"
+#include "display/SamplingPlot.h"
+#include "display/ThreePhaseHost.h"
+#include "display/ThreePhasePageLayout.h"
+#include "display/ValueFormat.h"
+#include "platform/Sleep.h"
+
+namespace {
+
+enum BoxIndex { kComprehensive, kUnbalance, kIntegration };
+enum Kind { kMeasured, kCounter };
+
+constexpr int kThreePhaseSource = -1;  // the field lies in the ThreePhaseBlock
+
+// One value label: its place, its field (in channel `channel`'s block, or in the
+// three-phase block) and its format.
+struct ValueField {
+  BoxIndex box;
+  int row, column;
+  const char* caption;
+  int channel;
+  size_t offset;
+  Kind kind;
+  const char* unit;
+  int width;
+  float scale, divisor;
+  const char* label;
+};
+
+constexpr float k3 = 1000;
+constexpr float k10 = 10;
+constexpr int kTP = kThreePhaseSource;
+#define CH(field) offsetof(ChannelBlock, field)
+#define TP(field) offsetof(ThreePhaseBlock, field)
+
+// clang-format off
+const ValueField kValueFields[] = {
+  {kComprehensive, 0, 0, "U1", 0, CH(VoltageTrms), kMeasured, " V", 6, k3, k3, "Label68"},
+  {kComprehensive, 0, 1, "U2", 1, CH(VoltageTrms), kMeasured, " V", 6, k3, k3, "Label71"},
+  {kComprehensive, 0, 2, "U3", 2, CH(VoltageTrms), kMeasured, " V", 6, k3, k3, "Label72"},
+  {kComprehensive, 1, 0, "I1", 0, CH(CurrentTrms), kMeasured, " A", 6, k3, k3, "Label79"},
+  {kComprehensive, 1, 1, "I2", 1, CH(CurrentTrms), kMeasured, " A", 6, k3, k3, "Label82"},
+  {kComprehensive, 1, 2, "I3", 2, CH(CurrentTrms), kMeasured, " A", 6, k3, k3, "Label83"},
+  {kComprehensive, 2, 0, "P1", 0, CH(ActivePower), kMeasured, " W", 6, k3, k3, "Label85"},
+  {kComprehensive, 2, 1, "P2", 1, CH(ActivePower), kMeasured, " W", 6, k3, k3, "Label88"},
+  {kComprehensive, 2, 2, "P3", 2, CH(ActivePower), kMeasured, " W", 6, k3, k3, "Label89"},
+  {kComprehensive, 3, 0, "PF1", 0, CH(PowerFactor), kMeasured, " ", 6, k3, k3, "Label91"},
+  {kComprehensive, 3, 1, "PF2", 1, CH(PowerFactor), kMeasured, " ", 6, k3, k3, "Label94"},
+  {kComprehensive, 3, 2, "PF3", 2, CH(PowerFactor), kMeasured, " ", 6, k3, k3, "Label95"},
+  {kComprehensive, 4, 0, "\u03A6U1", 0, CH(VoltagePhase), kMeasured, " deg", 5, k10, k10, "Label129"},
+  {kComprehensive, 4, 1, "\u03A6U2", 1, CH(VoltagePhase), kMeasured, " deg", 5, k10, k10, "Label132"},
+  {kComprehensive, 4, 2, "\u03A6U3", 2, CH(VoltagePhase), kMeasured, " deg", 5, k10, k10, "Label133"},
+  {kComprehensive, 5, 0, "\u03A6I1", 0, CH(CurrentPhase), kMeasured, " deg", 5, k10, k10, "Label122"},
+  {kComprehensive, 5, 1, "\u03A6I2", 1, CH(CurrentPhase), kMeasured, " deg", 5, k10, k10, "Label125"},
+  {kComprehensive, 5, 2, "\u03A6I3", 2, CH(CurrentPhase), kMeasured, " deg", 5, k10, k10, "Label126"},
+  {kComprehensive, 6, 0, "Uab", kTP, TP(LineVoltageAB), kMeasured, " V", 6, k3, k3, "Label115"},
+  {kComprehensive, 6, 1, "Ubc", kTP, TP(LineVoltageBC), kMeasured, " V", 6, k3, k3, "Label118"},
+  {kComprehensive, 6, 2, "Uca", kTP, TP(LineVoltageCA), kMeasured, " V", 6, k3, k3, "Label119"},
+  {kComprehensive, 7, 0, "Power", kTP, TP(TotalActivePower), kMeasured, " W", 6, k3, k3, "Label56"},
+  {kComprehensive, 7, 1, "S", kTP, TP(TotalApparentPower), kMeasured, " VA", 6, k3, k3, "Label59"},
+  {kComprehensive, 7, 2, "Q", kTP, TP(TotalReactivePower), kMeasured, " VAR", 6, k3, k3, "Label60"},
+  {kUnbalance, 0, 0, "P", kTP, TP(VoltagePositiveSeq), kMeasured, " V", 6, k3, k3, "Label97"},
+  {kUnbalance, 0, 1, "N", kTP, TP(VoltageNegativeSeq), kMeasured, " V", 6, k3, k3, "Label100"},
+  {kUnbalance, 0, 2, "Z", kTP, TP(VoltageZeroSeq), kMeasured, " V", 6, k3, k3, "Label101"},
+  {kUnbalance, 1, 0, "P", kTP, TP(CurrentPositiveSeq), kMeasured, " A", 6, k3, k3, "Label103"},
+  {kUnbalance, 1, 1, "N", kTP, TP(CurrentNegativeSeq), kMeasured, " A", 6, k3, k3, "Label106"},
+  {kUnbalance, 1, 2, "Z", kTP, TP(CurrentZeroSeq), kMeasured, " A", 6, k3, k3, "Label107"},
+  {kUnbalance, 2, 0, "Voltage", kTP, TP(VoltageUnbalanceVuf), kMeasured, " %", 6, k3, k10, "Label109"},
+  {kUnbalance, 2, 1, "Current", kTP, TP(CurrentUnbalanceCuf), kMeasured, " %", 6, k3, k10, "Label112"},
+  {kUnbalance, 3, 0, "Voltage", kTP, TP(VoltageUnbalancePvur), kMeasured, " %", 6, k3, k10, "Label163"},
+  {kUnbalance, 3, 1, "Current", kTP, TP(CurrentUnbalancePcur), kMeasured, " %", 6, k3, k10, "Label166"},
+  {kIntegration, 0, 0, "P", kTP, TP(DemandActivePower), kMeasured, " W", 6, k3, k3, "Label175"},
+  {kIntegration, 0, 1, "S", kTP, TP(DemandApparentPower), kMeasured, " VA", 6, k3, k3, "Label178"},
+  {kIntegration, 0, 2, "Q", kTP, TP(DemandReactivePower), kMeasured, " VAR", 6, k3, k3, "Label179"},
+  {kIntegration, 1, 0, "WP", kTP, TP(EnergyWp), kCounter, " ", 9, k3, k3, "Label181"},
+  {kIntegration, 1, 1, "WP+", kTP, TP(EnergyWpPositive), kCounter, " ", 9, k3, k3, "Label184"},
+  {kIntegration, 1, 2, "WP-", kTP, TP(EnergyWpNegative), kCounter, " ", 9, k3, k3, "Label185"},
+  {kIntegration, 2, 0, "KvaH", kTP, TP(EnergyKvah), kCounter, " ", 9, k3, k3, "Label187"},
+  {kIntegration, 2, 1, "KvarH", kTP, TP(EnergyKvarh), kCounter, " ", 9, k3, k3, "Label190"},
+};
+// clang-format on
+#undef CH
+#undef TP
+
+struct BoxNames {
+  const char* box;
+  const char* strip;
+  const char* title;
+  std::vector<const char*> rows;
+  std::vector<const char*> captions;
+};
+
+const BoxNames kBoxNames[3] = {
+    {"SeSkinScrollBox1",
+     "PaintBox9",
+     "Comprehensive",
+     {"Panel43", "Panel44", "Panel45", "Panel46", "Panel53", "Panel52", "Panel51", "Panel50"},
+     {"Voltage", "Current", "Power", "PF", "VoltagePhase", "CurrentPhase", "LineVoltage", "Total"}},
+    {"SeSkinScrollBox2",
+     "PaintBox10",
+     "Unbalance",
+     {"Panel47", "Panel48", "Panel49", "Panel58"},
+     {"Sequence", "Sequence", "VUF", "PVUR"}},
+    {"SeSkinScrollBox4",
+     "PaintBox12",
+     "Integration",
+     {"Panel60", "Panel61", "Panel62"},
+     {"Demand", "Energy", "VAH  VARH"}},
+};
+
+const QColor kSkyBlue(166, 202, 240);
+const QColor kCaptionGrey(128, 128, 128);
+const QColor kValueBlue(0, 0, 255);
+const QColor kStripTeal(0, 128, 128);
+const QColor kMediumGrey(160, 160, 164);
+
+// Label colours of the six signals: background and text.
+const QColor kLabelBack[kPhaseSignalCount] = {QColor(255, 255, 0), QColor(0, 128, 0),
+                                              QColor(255, 0, 0),   QColor(0, 255, 255),
+                                              QColor(0, 0, 255),   QColor(0, 255, 0)};
+const QColor kLabelText[kPhaseSignalCount] = {kMediumGrey, Qt::white, Qt::white,
+                                              kMediumGrey, Qt::white, kMediumGrey};
+const char* const kSignalNames[kPhaseSignalCount] = {"Ua", "Ub", "Uc", "Ia", "Ib", "Ic"};
+
+constexpr int kSlideSteps = 12;            // pixels a panel slides, one per step
+constexpr uint32_t kPhasorSlidePause = 3;  // ms per step when the phasor panel slides up
+
+QFont PageFont(int pixels, bool bold = false) {
+  QFont font;
+  font.setFamilies(PageFontFamilies());
+  font.setPixelSize(pixels);
+  font.setBold(bold);
+  return font;
+}
+
+void SetColours(QWidget* widget, QColor background, QColor text = QColor()) {
+  QPalette palette = widget->palette();
+  if (background.isValid()) {
+    palette.setColor(QPalette::Window, background);
+    widget->setAutoFillBackground(true);
+  }
+  if (text.isValid()) palette.setColor(QPalette::WindowText, text);
+  widget->setPalette(palette);
+}
+
+// Fields are read by copying bytes, since the packed blocks have no alignment of their own.
+template <typename T>
+T FieldAt(const MeasurementSet& set, int channel, size_t offset) {
+  const char* base = channel == kThreePhaseSource
+                         ? reinterpret_cast<const char*>(&set.ThreePhase)
+                         : reinterpret_cast<const char*>(&set.Channel[channel]);
+  T value;
+  std::memcpy(&value, base + offset, sizeof value);
+  return value;
+}
+
+QFrame* PlotPanel(QWidget* parent, const char* name) {
+  auto* panel = new QFrame(parent);
+  panel->setObjectName(name);
+  panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  panel->setLineWidth(2);
+  panel->setMidLineWidth(0);
+  return panel;
+}
+
+}  // namespace
+
+void NotifyingPlotBox::paintEvent(QPaintEvent* event) {
+  PlotBox::paintEvent(event);
+  if (Painted) Painted();
+}
+
+SignalSelection SignalPanel::Shown() const {
+  SignalSelection shown{};
+  for (int s = 0; s < kPhaseSignalCount; ++s) {
+    shown[s] = CheckBoxes[s]->isChecked() && !CheckBoxes[s]->isHidden();
+  }
+  return shown;
+}
+
+ThreePhasePage::ThreePhasePage(QWidget* parent) : QWidget(parent) {
+  setObjectName("ThreePhasePage");
+  setFont(PageFont(11));
+  BuildPlots();
+  BuildValueBoxes();
+  // Mouse moves over the background, the phasor frame and the strips roll the panels away.
+  for (QWidget* w : std::initializer_list<QWidget*>{this, GroupBox14, ComprehensiveBox.Strip,
+                                                    UnbalanceBox.Strip, IntegrationBox.Strip}) {
+    w->setMouseTracking(true);
+    w->installEventFilter(this);
+  }
+  resize(kDefaultPageSize);
+  PlaceThreePhasePage(*this, kDefaultPageSize);
+}
+
+void ThreePhasePage::BuildPlots() {
+  GroupBox13 = new QGroupBox(" Sampling ", this);
+  GroupBox13->setObjectName("GroupBox13");
+  Panel21 = PlotPanel(GroupBox13, "Panel21");
+  PaintBox7 = new NotifyingPlotBox(Panel21);
+  PaintBox7->setObjectName("PaintBox7");
+  PaintBox7->SetImage(&SamplingImage);
+
+  GroupBox14 = new QGroupBox(" Phasor diagram  ", this);
+  GroupBox14->setObjectName("GroupBox14");
+  Panel42 = PlotPanel(GroupBox14, "Panel42");
+  PaintBox8 = new NotifyingPlotBox(Panel42);
+  PaintBox8->setObjectName("PaintBox8");
+  PaintBox8->SetImage(&PhasorImage);
+
+  BuildSignalPanel(SamplingSelection, GroupBox13, "SeSkinPanel1",
+                   QString::fromUtf8("显示通道选择 "), 100, 1, "Label74", "Label77", 1);
+  BuildSignalPanel(PhasorSelection, GroupBox14, "SeSkinPanel2", "Signal selection", 116, 7,
+                   "Label169", "Label172", 5);
+  // At start the sampling plot shows the voltages only, the phasor diagram all six.
+  for (int s = 0; s < kPhaseSignalCount; ++s) {
+    SamplingSelection.CheckBoxes[s]->setChecked(!IsCurrentSignal(s));
+    PhasorSelection.CheckBoxes[s]->setChecked(true);
+  }
+
+  connect(PaintBox7, &PlotBox::Clicked, this, [this] { PaintBox7Click(); });
+  connect(PaintBox8, &PlotBox::Clicked, this, [this] { PaintBox8Click(); });
+  PaintBox7->Painted = [this] {
+    ApplyWiringRule(SamplingSelection, MeasurementData.Set.Channel[0].Wiring);
+  };
+  PaintBox8->Painted = [this] {
+    ApplyWiringRule(PhasorSelection, MeasurementData.Set.Channel[0].Wiring);
+  };
+}
+
+void ThreePhasePage::BuildSignalPanel(SignalPanel& sp, QGroupBox* group, const char* name,
+                                      const QString& caption, int width, int firstCheckBox,
+                                      const char* ucLabel, const char* icLabel, int firstButton) {
+  sp.Panel = new RollPanel(caption, width, 169, group);
+  sp.Panel->setObjectName(name);
+  for (int s = 0; s < kPhaseSignalCount; ++s) {
+    const int y = RollPanel::kTitleHeight + 6 + 20 * s;
+    auto* box = new QCheckBox(sp.Panel);
+    box->setObjectName(QString("SeSkinCheckBox%1").arg(firstCheckBox + s));
+    box->setGeometry(8, y, 18, 16);
+    connect(box, &QCheckBox::clicked, this, [this] { RefreshThreePhasePage(MeasurementData); });
+    auto* label = new QLabel(kSignalNames[s], sp.Panel);
+    label->setObjectName(s == kUc   ? QString(ucLabel)
+                         : s == kIc ? QString(icLabel)
+                                    : QString("%1Label%2").arg(kSignalNames[s]).arg(name));
+    label->setAlignment(Qt::AlignCenter);
+    SetColours(label, kLabelBack[s], kLabelText[s]);
+    label->setGeometry(30, y, 40, 16);
+    sp.CheckBoxes[s] = box;
+    sp.Labels[s] = label;
+  }
+  const int buttonTop = RollPanel::kTitleHeight + 6 + 20 * kPhaseSignalCount + 4;
+  const int buttonWidth = (width - 16) / 3;
+  auto button = [&](const char* text, int index) {
+    auto* b = new QPushButton(text, sp.Panel);
+    b->setObjectName(QString("SeSkinButton%1").arg(firstButton + index));
+    b->setGeometry(5 + index * (buttonWidth + 3), buttonTop, buttonWidth, 18);
+    return b;
+  };
+  sp.VoltageButton = button("U", 0);
+  sp.CurrentButton = button("I", 1);
+  sp.BothButton = button("UI", 2);
+  SignalPanel* self = &sp;
+  connect(sp.VoltageButton, &QPushButton::clicked, this,
+          [this, self] { SelectSignals(*self, true, false); });
+  connect(sp.CurrentButton, &QPushButton::clicked, this,
+          [this, self] { SelectSignals(*self, false, true); });
+  connect(sp.BothButton, &QPushButton::clicked, this,
+          [this, self] { SelectSignals(*self, true, true); });
+  sp.Panel->hide();
+  sp.Panel->raise();
+}
+
+void ThreePhasePage::BuildValueBoxes() {
+  ThreePhaseBox* boxes[3] = {&ComprehensiveBox, &UnbalanceBox, &IntegrationBox};
+  const QFont captionFont = PageFont(11);
+  const QFont valueFont = PageFont(16, true);
+  for (int b = 0; b < 3; ++b) {
+    const BoxNames& names = kBoxNames[b];
+    ThreePhaseBox& box = *boxes[b];
+    box.Box = new QFrame(this);
+    box.Box->setObjectName(names.box);
+    SetColours(box.Box, kSkyBlue);
+    box.Strip = new SideStrip(names.title, kStripTeal, Qt::white, box.Box);
+    box.Strip->setObjectName(names.strip);
+    for (size_t r = 0; r < names.rows.size(); ++r) {
+      ThreePhaseRow row;
+      row.Panel = new QFrame(box.Box);
+      row.Panel->setObjectName(names.rows[r]);
+      // Rows alternate between the light 3D face colour (first row) and the window colour.
+      SetColours(row.Panel, palette().color(r % 2 == 0 ? QPalette::Midlight : QPalette::Base));
+      row.Caption = new QLabel(names.captions[r], row.Panel);
+      row.Caption->setFont(captionFont);
+      SetColours(row.Caption, QColor(), kCaptionGrey);
+      row.Caption->adjustSize();
+      box.Rows.push_back(row);
+    }
+  }
+
+  const QFontMetrics valueMetrics(valueFont);
+  const QSize valueSize(valueMetrics.horizontalAdvance("-8888.88 K VAR"), valueMetrics.height());
+  valueLabels_.reserve(std::size(kValueFields));
+  for (const ValueField& field : kValueFields) {
+    ThreePhaseRow& row = boxes[field.box]->Rows[field.row];
+    ThreePhasePair pair;
+    pair.Column = field.column;
+    pair.Caption = new QLabel(QString::fromUtf8(field.caption), row.Panel);
+    pair.Caption->setFont(captionFont);
+    SetColours(pair.Caption, QColor(), kCaptionGrey);
+    pair.Caption->adjustSize();
+    pair.Value = new QLabel(row.Panel);
+    pair.Value->setObjectName(field.label);
+    pair.Value->setFont(valueFont);
+    SetColours(pair.Value, QColor(), kValueBlue);
+    // A disabled label ("NSF" in three-wire mode) is greyed out.
+    QPalette valuePalette = pair.Value->palette();
+    valuePalette.setColor(QPalette::Disabled, QPalette::WindowText, kCaptionGrey);
+    pair.Value->setPalette(valuePalette);
+    // A fixed size large enough for any caption, so that a refresh never re-measures.
+    pair.Value->resize(valueSize);
+    row.Pairs.push_back(pair);
+    valueLabels_.push_back(pair.Value);
+  }
+}
+
+void ThreePhasePage::RefreshThreePhasePage(const MeasurementRecord& record) {
+  const ChannelBlock& channel1 = record.Set.Channel[0];
+  const uint8_t wiring = channel1.Wiring;
+  if (host_) {
+    host_->SetStatusText(
+        1, channel1.Bandwidth == 0 ? "Bandwidth: narrowband" : "Bandwidth: Broadband");
+  }
+  // Pages 0 to 3: Channel 1, 2, 3 and this page. Hidden pages are left only after the
+  // pages to stay are shown, so that the tab control never runs out of pages to select.
+  auto pages = [this](std::initializer_list<int> shown, int hidden, const char* text) {
+    if (!host_) return;
+    for (int page : shown) host_->SetPageVisible(page, true);
+    if (hidden >= 0) host_->SetPageVisible(hidden, false);
+    host_->SetStatusText(2, text);
+  };
+  switch (wiring) {
+    case kWiringSinglePhase:
+      if (host_ && host_->IsPageVisible(3)) host_->SelectPage(0);
+      pages({0, 1, 2}, 3, "Wiring: Single-Phase");
+      break;
+    case kWiringThreeWire:
+      if (host_ && host_->IsPageVisible(2)) host_->SelectPage(2);
+      pages({0, 1, 3}, 2, "Wiring: Three-phase Three-wire");
+      ShowValues(record, wiring);
+      break;
+    case kWiringThreeWire3VT3CT:
+      pages({0, 1, 2, 3}, -1, "Wiring: Three-phase Three-wire(3VT3CT)");
+      ShowValues(record, wiring);
+      break;
+    case kWiringFourWire:
+      pages({0, 1, 2, 3}, -1, "Wiring: Three-phase Four-wire");
+      ShowValues(record, wiring);
+      break;
+    default:  // an unknown wiring changes nothing
+      break;
+  }
+  // The check boxes follow the wiring before anything is drawn, so that a signal the wiring
+  // does not have is never drawn, not even once before the next repaint.
+  ApplyWiringRule(SamplingSelection, wiring);
+  ApplyWiringRule(PhasorSelection, wiring);
+
+  if (!PlotImagesCreated()) CreatePlotImages();
+  const QWidget* reference = sizeReference_ ? sizeReference_ : PaintBox7;
+  PlotRect = QRect(0, 0, reference->width(), reference->height());
+  const int H = reference->height() - 2;
+  const int W = reference->width() - 2;
+  DrawSamplingPlot(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+                   SamplingSelection.Shown());
+  CopyPlotRect(ScratchImage, SamplingImage);
+  PaintBox7->update();
+  DrawPhasorDiagram(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+                    PhasorSelection.Shown());
+  CopyPlotRect(ScratchImage, PhasorImage);
+  PaintBox8->update();
+}
+
+void ThreePhasePage::ShowValues(const MeasurementRecord& record, uint8_t wiring) {
+  const bool fourWire = wiring == kWiringFourWire;
+  for (size_t i = 0; i < std::size(kValueFields); ++i) {
+    const ValueField& f = kValueFields[i];
+    QLabel* label = valueLabels_[i];
+    if (f.box == kUnbalance) {
+      label->setEnabled(fourWire);
+      if (!fourWire) {
+        label->setText("NSF");
+        continue;
+      }
+    }
+    const bool lineVoltage = f.box == kComprehensive && f.row == 6;
+    const QString unit = lineVoltage && fourWire ? QString("V") : QString(f.unit);
+    if (f.kind == kCounter) {
+      ShowCounterValue(label, unit, f.scale, f.divisor,
+                       FieldAt<double>(record.Set, f.channel, f.offset));
+    } else {
+      ShowMeasuredValue(label, unit, f.width, f.scale, f.divisor,
+                        FieldAt<float>(record.Set, f.channel, f.offset));
+    }
+  }
+}
+
+void ThreePhasePage::ApplyWiringRule(SignalPanel& panel, uint8_t wiring) {
+  if (wiring > kWiringFourWire) return;
+  const bool present = wiring != kWiringThreeWire;
+  for (int s : {kUc, kIc}) {
+    panel.CheckBoxes[s]->setVisible(present);
+    panel.Labels[s]->setVisible(present);
+    if (!present) panel.CheckBoxes[s]->setChecked(false);
+  }
+}
+
+void ThreePhasePage::PaintBox7Click() {
+  PanelClick(SamplingSelection);
+}
+
+void ThreePhasePage::PaintBox8Click() {
+  PanelClick(PhasorSelection);
+}
+
+void ThreePhasePage::PanelClick(SignalPanel& sp) {
+  RollPanel* panel = sp.Panel;
+  panel->Toggle();
+  if (panel->isHidden()) {
+    panel->show();
+    panel->raise();
+    for (int step = 0; step < kSlideSteps; ++step) {
+      panel->move(panel->x(), panel->y() + 1);
+      panel->repaint();
+    }
+  }
+  ApplyWiringRule(sp, MeasurementData.Set.Channel[0].Wiring);
+}
+
+void ThreePhasePage::CollapseSelectionPanels() {
+  if (sliding_) return;
+  sliding_ = true;
+  struct Slide {
+    SignalPanel* panel;
+    QWidget* plot;
+    uint32_t pause;
+  };
+  for (const Slide& s : {Slide{&SamplingSelection, PaintBox7, 0},
+                         Slide{&PhasorSelection, PaintBox8, kPhasorSlidePause}}) {
+    RollPanel* panel = s.panel->Panel;
+    if (panel->isHidden()) continue;
+    for (int step = 0; step < kSlideSteps; ++step) {
+      panel->move(panel->x(), panel->y() - 1);
+      panel->repaint();
+      s.plot->repaint();
+      if (s.pause) Sleep(s.pause);
+    }
+    panel->hide();
+  }
+  sliding_ = false;
+}
+
+void ThreePhasePage::SelectSignals(SignalPanel& panel, bool voltages, bool currents) {
+  for (int s = 0; s < kPhaseSignalCount; ++s) {
+    panel.CheckBoxes[s]->setChecked(IsCurrentSignal(s) ? currents : voltages);
+  }
+  RefreshThreePhasePage(MeasurementData);
+}
+
+bool ThreePhasePage::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::MouseMove) CollapseSelectionPanels();
+  return QWidget::eventFilter(watched, event);
+}

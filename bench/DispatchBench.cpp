@@ -9,7 +9,6 @@
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
 #include "link/LinkView.h"
-#include "platform/Sleep.h"
 
 namespace {
 
@@ -19,6 +18,7 @@ class ReplayPort : public LinkPort {
   bool PortOpen() const override { return true; }
   bool WriteBytes(const uint8_t*, uint32_t) override { return true; }
   std::span<const uint8_t> ReadInputBytes() override { return answer; }
+  uint32_t InputQueued() const override { return static_cast<uint32_t>(answer.size()); }
 };
 
 class QuietView : public LinkView {
@@ -41,7 +41,6 @@ class QuietView : public LinkView {
 };
 
 void BM_DispatchAllChannelsAnswer(benchmark::State& state) {
-  SetSleepFunction([](uint32_t) {});
   ReplayPort port;
   QuietView view;
   SetLinkPort(&port);
@@ -55,7 +54,7 @@ void BM_DispatchAllChannelsAnswer(benchmark::State& state) {
   LastReadRegister = 41;
   SendReadRequest(2, 41, 2);
   for (auto _ : state) {
-    Comm1ReceiveData(port, view);
+    TakeAnswer(port, view);
     benchmark::DoNotOptimize(MeasurementData.Set.Channel[0].VoltageTrms);
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * port.answer.size());

@@ -7,7 +7,7 @@
 #include "link/Dispatcher.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
-#include "platform/Sleep.h"
+#include "link/LinkTransfer.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeLinkView.h"
 
@@ -24,14 +24,10 @@ const Key kKeys[] = {{0x03, 1},   {0x03, 28},  {0x03, 41},  {0x03, 45},  {0x03, 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool once = [] {
-    SetSleepFunction([](uint32_t) {});
-    return true;
-  }();
-  (void)once;
   if (size < 2) return 0;
   const Key& key = kKeys[data[0] % std::size(kKeys)];
   ResetLinkState();
+  TheLinkTransfer().Reset();
   FakeLinkPort port;
   SetLinkPort(&port);
   UsbMode = data[1] & 1;
@@ -44,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   PendingRequest[3] = static_cast<uint8_t>(key.reg);
   port.input.assign(data + 2, data + size);
   FakeLinkView view;
-  Comm1ReceiveData(port, view);
+  TakeAnswer(port, view);
   SetLinkPort(nullptr);
   return 0;
 }

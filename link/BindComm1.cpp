@@ -1,6 +1,6 @@
 #include "link/BindComm1.h"
 
-#include "link/Dispatcher.h"
+#include "link/AnswerWait.h"
 #include "link/LinkPort.h"
 #include "link/TComm.h"
 
@@ -14,6 +14,7 @@ void BindComm1(TComm& comm, LinkView& view) {
   comm.SetSwHandShaking(shNone);
   comm.SetInputLen(0);
   comm.SetRThreshold(1);
-  comm.OnReceiveData = [&view](TComm* sender) { Comm1ReceiveData(*sender, view); };
+  auto* wait = new AnswerWait(comm, view, &comm);
+  comm.OnReceiveData = [wait](TComm*) { wait->Comm1ReceiveData(); };
   SetLinkPort(&comm);
 }

@@ -13,19 +13,12 @@
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
 #include "link/LinkView.h"
-#include "platform/Sleep.h"
 
 uint8_t ResponseBuffer[kResponseBufferSize];
 
 namespace {
 
-constexpr int kProgressSteps = 50;
-constexpr int kProgressFull = 100;
 constexpr int kFrameOverhead = 5;  // address, function, byte count, two CRC bytes
-constexpr uint32_t kFirstWait = 15;
-constexpr uint32_t kUsbReadingWait = 5;
-
-// Registers whose answer is one float for the calibration edit boxes Edit7 to Edit12.
 
 // Fields that the pages cannot show as NaN: VoltageTrms, VoltagePeak, Frequency,
 // VoltageCrestFactor, VoltageThdF, CurrentTrms, CurrentPeak, CurrentPhase,
@@ -47,7 +40,9 @@ void RepairNaNAt(uint8_t* where, T replacement) {
   if (std::isnan(value)) std::memcpy(where, &replacement, sizeof replacement);
 }
 
+// After Stop no reading is asked for again, whatever arrives.
 void ResendLastRead() {
+  if (LastReadRegister == kRegisterAllChannels && SamplingMode == kSamplingIdle) return;
   SendReadRequest(SlaveAddress, LastReadRegister, LastReadCount);
 }
 
@@ -143,21 +138,7 @@ void StoreDateTimeText(MeasurementRecord& record, const QString& text) {
   std::memcpy(record.DateTimeText, bytes.constData(), kept);
 }
 
-void Comm1ReceiveData(LinkPort& port, LinkView& view) {
-  view.ShowProgressBar(0);
-  Sleep(kFirstWait);
-  if (UsbMode == 1) {
-    if (LastReadRegister == kRegisterAllChannels) Sleep(kUsbReadingWait);
-    view.SetProgressPosition(kProgressFull);
-  } else {
-    const uint32_t perStep =
-        LastReadRegister == kRegisterAllChannels ? AnswerWaitPerStep(view.SpeedIndex()) : 0;
-    for (int step = 1; step <= kProgressSteps; ++step) {
-      view.SetProgressPosition(step);
-      if (perStep != 0) Sleep(perStep);
-    }
-  }
-
+void TakeAnswer(LinkPort& port, LinkView& view) {
   const std::span<const uint8_t> input = port.ReadInputBytes();
   const int length = static_cast<int>(std::min<size_t>(input.size(), kResponseBufferSize));
   if (length > 0) std::memcpy(ResponseBuffer, input.data(), static_cast<size_t>(length));

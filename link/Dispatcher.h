@@ -1,6 +1,6 @@
 #pragma once
-// Handling of the instrument's answers: wait for the whole answer, check it, copy it into
-// the block it belongs to and tell the windows. Runs from the port's receive event.
+// Handling of the instrument's answers: check the whole answer, copy it into the block it
+// belongs to and tell the windows.
 
 #include <QByteArray>
 #include <QDateTime>
@@ -18,12 +18,14 @@ inline constexpr int kResponseBufferSize = 163841;
 // Every input is copied here from index 0; bytes beyond it keep what earlier inputs left.
 extern uint8_t ResponseBuffer[kResponseBufferSize];
 
-// Sleep per progress step while an all-channels answer arrives, by speed index 0 to 7;
+// Wait per progress step while an all-channels answer arrives, by speed index 0 to 7;
 // 0 for any other index.
 uint32_t AnswerWaitPerStep(int speedIndex);
 
-// The receive event handler of the main window's port.
-void Comm1ReceiveData(LinkPort& port, LinkView& view);
+// Takes every byte the port has received as one answer: checks it, copies it into the
+// block it belongs to and tells the windows. The answer wait (AnswerWait.h) calls it when
+// the answer is whole or its time is up.
+void TakeAnswer(LinkPort& port, LinkView& view);
 
 // Replaces NaN in the fields the pages cannot show without it (see the .cpp).
 void RepairMeasurementSet(MeasurementSet& set);

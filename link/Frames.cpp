@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "link/LinkLog.h"
 #include "link/LinkPort.h"
+#include "link/LinkTransfer.h"
 
 uint8_t PendingRequest[kPendingRequestSize];
 
@@ -22,27 +22,30 @@ void PutHeader(uint8_t* frame, uint8_t address, uint8_t function, uint16_t reg) 
   frame[3] = static_cast<uint8_t>(reg & 0xFF);
 }
 
-// Appends the CRC of the first `length` bytes and sends length + 2 bytes.
-void FinishAndSend(uint8_t* frame, int length) {
+// Appends the CRC of the first `length` bytes and sends length + 2 bytes, now or when the
+// line is free. `setsPending`: the frame becomes the routing key when it goes out.
+void FinishAndSend(uint8_t* frame, int length, bool setsPending) {
   const uint16_t crc = Crc16(frame, static_cast<size_t>(length));
   frame[length] = static_cast<uint8_t>(crc & 0xFF);
   frame[length + 1] = static_cast<uint8_t>(crc >> 8);
-  requestPort->WriteBytes(frame, static_cast<uint32_t>(length + 2));
-  TheLinkLog().Request(std::span<const uint8_t>(frame, static_cast<size_t>(length + 2)));
+  TheLinkTransfer().Submit(std::span<const uint8_t>(frame, static_cast<size_t>(length + 2)),
+                           setsPending);
 }
 
 // The 13-byte frame shared by write-float and write-command: quantity 2, four data bytes.
-void PutFourByteWrite(uint8_t* frame, uint8_t address, uint16_t reg, const uint8_t data[4]) {
+void PutFourByteWrite(uint8_t* frame, uint8_t address, uint16_t reg, const uint8_t data[4],
+                      bool setsPending) {
   PutHeader(frame, address, kFunctionWrite, reg);
   frame[4] = 0x00;
   frame[5] = 0x02;
   frame[6] = 0x04;
   std::memcpy(frame + 7, data, 4);
-  FinishAndSend(frame, 11);
+  FinishAndSend(frame, 11, setsPending);
 }
 }  // namespace
 
 void SetLinkPort(LinkPort* port) {
+  if (port != requestPort) TheLinkTransfer().Reset();  // nothing is outstanding on another line
   requestPort = port;
 }
 LinkPort* CurrentLinkPort() {
@@ -51,10 +54,11 @@ LinkPort* CurrentLinkPort() {
 
 bool SendReadRequest(uint8_t address, uint16_t reg, uint16_t count) {
   if (!PortIsOpen()) return false;
-  PutHeader(PendingRequest, address, kFunctionRead, reg);
-  PendingRequest[4] = static_cast<uint8_t>(count >> 8);
-  PendingRequest[5] = static_cast<uint8_t>(count & 0xFF);
-  FinishAndSend(PendingRequest, 6);
+  uint8_t frame[8];
+  PutHeader(frame, address, kFunctionRead, reg);
+  frame[4] = static_cast<uint8_t>(count >> 8);
+  frame[5] = static_cast<uint8_t>(count & 0xFF);
+  FinishAndSend(frame, 6, true);
   return true;
 }
 
@@ -63,14 +67,15 @@ bool SendWriteFloat(uint8_t address, uint16_t reg, float value) {
   uint8_t frame[13];
   uint8_t data[4];
   std::memcpy(data, &value, 4);
-  PutFourByteWrite(frame, address, reg, data);
+  PutFourByteWrite(frame, address, reg, data, false);
   return true;
 }
 
 bool SendWriteCommand(uint8_t address, uint16_t reg, uint8_t command) {
   if (!PortIsOpen()) return false;
   const uint8_t data[4] = {command, 0, 0, 0};
-  PutFourByteWrite(PendingRequest, address, reg, data);
+  uint8_t frame[13];
+  PutFourByteWrite(frame, address, reg, data, true);
   return true;
 }
 
@@ -80,11 +85,12 @@ bool SendWriteBlock(uint8_t address, uint16_t reg, const uint8_t (&data)[kMaxBlo
   // A length outside 1 to 64 would run past the block; clamp it to what the block holds.
   if (length < 1) length = 1;
   if (length > kMaxBlockBytes) length = kMaxBlockBytes;
-  PutHeader(PendingRequest, address, kFunctionWrite, reg);
-  PendingRequest[4] = 0x00;
-  PendingRequest[5] = static_cast<uint8_t>(length / 2);
-  PendingRequest[6] = static_cast<uint8_t>(length);
-  std::memcpy(PendingRequest + 7, data, static_cast<size_t>(length));
-  FinishAndSend(PendingRequest, 7 + length);
+  uint8_t frame[kMaxBlockBytes + 9];
+  PutHeader(frame, address, kFunctionWrite, reg);
+  frame[4] = 0x00;
+  frame[5] = static_cast<uint8_t>(length / 2);
+  frame[6] = static_cast<uint8_t>(length);
+  std::memcpy(frame + 7, data, static_cast<size_t>(length));
+  FinishAndSend(frame, 7 + length, true);
   return true;
 }

@@ -16,7 +16,8 @@ inline constexpr int kMaxBlockBytes = 64;
 extern uint8_t PendingRequest[kPendingRequestSize];
 
 // Each returns false, builds nothing and leaves PendingRequest as it was when the port
-// is not open; otherwise it writes the frame and returns true.
+// is not open; otherwise it writes the frame and returns true. While an answer is under
+// way the frame waits and goes out when the line is free (see LinkTransfer.h).
 bool SendReadRequest(uint8_t address, uint16_t reg, uint16_t count);
 bool SendWriteFloat(uint8_t address, uint16_t reg, float value);
 bool SendWriteCommand(uint8_t address, uint16_t reg, uint8_t command);

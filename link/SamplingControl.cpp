@@ -5,6 +5,7 @@
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
+#include "link/LinkTransfer.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 
@@ -29,11 +30,21 @@ SamplingControl::SamplingControl(SamplingView& view, QObject* parent)
           [this] { RunHandler([this] { ContinuousReadTimerTimer(); }); });
   connect(&ReReadTimer, &QTimer::timeout, this,
           [this] { RunHandler([this] { ReReadTimerTimer(); }); });
+  // An answer under way is not a lost one: the retry waits until it has been taken.
+  LinkTransfer& transfer = TheLinkTransfer();
+  connect(&transfer, &LinkTransfer::answerWaitStarted, this, [this] {
+    answerArriving_ = true;
+    ReReadTimer.stop();
+  });
+  connect(&transfer, &LinkTransfer::answerWaitEnded, this, [this] {
+    answerArriving_ = false;
+    if (reReadEnabled_) ReReadTimer.start();
+  });
 }
 
 void SamplingControl::ApplyStartupState() {
   ContinuousReadTimer.stop();
-  ReReadTimer.stop();
+  SetReReadTimerEnabled(false);
   for (const SamplingControlInfo& control : kSamplingControls)
     Enable(control.id, control.enabledAtStart);
 }
@@ -44,7 +55,8 @@ void SamplingControl::SetTimerIntervals(int continuousReadMs, int reReadMs) {
 }
 
 void SamplingControl::SetReReadTimerEnabled(bool enabled) {
-  SetTimerEnabled(ReReadTimer, enabled);
+  reReadEnabled_ = enabled;
+  SetTimerEnabled(ReReadTimer, enabled && !answerArriving_);
 }
 
 void SamplingControl::SetContinuousReadTimerEnabled(bool enabled) {
@@ -127,6 +139,7 @@ void SamplingControl::ReReadTimerTimer() {
   const LinkPort* port = CurrentLinkPort();
   if (port != nullptr && port->PortOpen()) {
     TheLinkLog().CountRetry();  // no good answer came
+    TheLinkTransfer().GiveUpUnansweredRequest();
     SendReadRequest(SlaveAddress, LastReadRegister, LastReadCount);
   }
 }
@@ -141,6 +154,8 @@ void SamplingControl::SeSkinSpeedButton9Click() {
     Enable(menu, true);
   SetReReadTimerEnabled(false);
   SetContinuousReadTimerEnabled(false);
+  // A reading asked for while an answer was under way would still go out: it is dropped.
+  TheLinkTransfer().DropWaitingReads(kRegisterAllChannels);
 }
 
 bool SamplingControl::FormCloseQuery() {

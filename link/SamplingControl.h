@@ -2,8 +2,9 @@
 // Single and continuous readings of the whole measurement set: the main window's
 // handlers of the sampling buttons and menu entries, and its two sampling timers.
 // Continuous sampling re-arms a 50 ms timer after each good answer; a 2 s timer re-sends
-// the last read until a good answer arrives. The answers go through the dispatcher,
-// which reaches the timers and buttons here through the main window's LinkView.
+// the last read until a good answer arrives, counting from the end of the last answer
+// wait, never during a transfer. The answers go through the dispatcher, which reaches the
+// timers and buttons here through the main window's LinkView.
 
 #include <QObject>
 #include <QTimer>
@@ -47,7 +48,9 @@ class SamplingControl : public QObject {
   // On connecting or failing to (the port scan): both sampling buttons, N12 and N13.
   void SetConnectedControlsEnabled(bool enabled);
 
-  bool ReReadTimerEnabled() const { return ReReadTimer.isActive(); }
+  // Enabled as the state machine sees it; the timer itself does not count while an
+  // answer arrives, and starts afresh when the answer has been taken.
+  bool ReReadTimerEnabled() const { return reReadEnabled_; }
   bool ContinuousReadTimerEnabled() const { return ContinuousReadTimer.isActive(); }
   // Tests shorten the intervals; the application keeps 50 ms and 2000 ms.
   void SetTimerIntervals(int continuousReadMs, int reReadMs);
@@ -62,4 +65,6 @@ class SamplingControl : public QObject {
   SamplingView& view_;
   QTimer ContinuousReadTimer;
   QTimer ReReadTimer;
+  bool reReadEnabled_ = false;
+  bool answerArriving_ = false;
 };

@@ -1,11 +1,10 @@
 #include "link/TComm.h"
 
-#include "link/LinkLog.h"
-
-#include <QCoreApplication>
 #include <algorithm>
 #include <cstring>
 
+#include "link/LinkLog.h"
+#include "link/LinkTransfer.h"
 #include "platform/MessageBox.h"
 #include "platform/SerialPort.h"
 
@@ -76,6 +75,7 @@ void TComm::OpenPort() {
     throw ECommError(kCommBufferFailedText);
   }
   handle_ = std::move(port);
+  TheLinkTransfer().Reset();     // nothing is outstanding on a port just opened
   TheLinkLog().ResetCounters();  // the counts are those since the port was opened
   handle_->Purge(kPurgeInput | kPurgeOutput);
   ApplySettings();
@@ -86,6 +86,7 @@ void TComm::ClosePort() {
   if (!handle_) return;
   handle_.reset();
   portOpen_ = false;
+  TheLinkTransfer().Reset();
 }
 
 void TComm::ApplySettings() {
@@ -216,17 +217,12 @@ void TComm::PollTimer() {
   uint32_t queued = 0;
   handle_->ClearError(errors, queued);
   commError_ = errors;
+  // The events run one after another without a nested event loop: a dialog opened from
+  // one of them must not hold up the poll behind it.
   if (rThreshold_ > 0 && queued >= rThreshold_ && OnReceiveData) OnReceiveData(this);
   CheckModemState();
-  QCoreApplication::processEvents();
-  if (commEvent_ != 0) {
-    if (OnModemStateChange) OnModemStateChange(this, commEvent_);
-    QCoreApplication::processEvents();
-  }
-  if (commError_ != 0) {
-    if (OnReceiveError) OnReceiveError(this, commError_);
-    QCoreApplication::processEvents();
-  }
+  if (commEvent_ != 0 && OnModemStateChange) OnModemStateChange(this, commEvent_);
+  if (commError_ != 0 && OnReceiveError) OnReceiveError(this, commError_);
 }
 
 void TComm::CheckModemState() {

@@ -133,6 +133,7 @@ class TComm : public QObject, public LinkPort {
   // Bytes in the input queue; writing 0 purges it, other values do nothing.
   uint32_t DataCount() const;
   void SetDataCount(uint32_t value);
+  uint32_t InputQueued() const override { return DataCount(); }
 
   uint32_t CommEvent() const { return commEvent_; }
   uint32_t CommError() const { return commError_; }

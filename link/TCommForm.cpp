@@ -5,6 +5,7 @@
 #include "display/ConfigBlocks.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
+#include "link/LinkTransfer.h"
 #include "link/PortScan.h"
 #include "link/TComm.h"
 #include "platform/CommandLine.h"
@@ -185,7 +186,10 @@ void TCommForm::Edit1Change() {
 
 void TCommForm::Timer1Timer() {
   const WatchdogStep step = UsbWatchdogTick();
-  if (step.sendKeepAlive) SendReadRequest(SlaveAddress, kRegisterKeepAlive, kKeepAliveCount);
+  if (step.sendKeepAlive) {
+    TheLinkTransfer().GiveUpUnansweredRequest();  // a second of silence: nothing is coming
+    SendReadRequest(SlaveAddress, kRegisterKeepAlive, kKeepAliveCount);
+  }
   if (step.reopen) {
     comm_.SetPortOpen(false);
     if (!ProbeSerialPort(SavedPort)) {

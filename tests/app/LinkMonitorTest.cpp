@@ -15,7 +15,6 @@
 #include "link/LinkState.h"
 #include "link/TLinkMonitorForm.h"
 #include "platform/MessageBox.h"
-#include "platform/Sleep.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -42,23 +41,6 @@ TEST(LinkMonitor, ShowsEveryBadFrameAndCountsAsTheInstrumentDid) {
   {
     ApplicationWindows windows = CreateApplicationWindows({"rxm5620"});
     TMainForm& main = *windows.main;
-    // The dispatcher's first wait lasts until the answer has stopped coming, so that a
-    // loaded machine never splits one answer into two reads.
-    const auto previousSleep = SetSleepFunction([&main](uint32_t ms) {
-      if (ms != 15) return;
-      uint32_t seen = main.Comm1->DataCount();
-      QElapsedTimer quiet;
-      quiet.start();
-      QElapsedTimer limit;
-      limit.start();
-      while (limit.elapsed() < 3000 && (seen == 0 || quiet.elapsed() < 60)) {
-        ::usleep(2000);
-        if (main.Comm1->DataCount() != seen) {
-          seen = main.Comm1->DataCount();
-          quiet.restart();
-        }
-      }
-    });
     main.LinkMonitor1->trigger();
     TLinkMonitorForm& monitor = *windows.others.linkMonitor;
     EXPECT_TRUE(monitor.isVisible());
@@ -109,7 +91,6 @@ TEST(LinkMonitor, ShowsEveryBadFrameAndCountsAsTheInstrumentDid) {
       sawReading |= f.Bytes.size() == 8161 && f.Outcome == FrameOutcome::Routed;
     }
     EXPECT_TRUE(sawReading);
-    SetSleepFunction(previousSleep);
   }
   sim.terminate();
   sim.waitForFinished(5000);

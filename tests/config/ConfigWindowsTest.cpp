@@ -18,6 +18,7 @@
 #include "display/ConfigBlocks.h"
 #include "display/ThreePhaseHost.h"
 #include "link/LinkState.h"
+#include "link/LinkTransfer.h"
 #include "platform/MessageBox.h"
 #include "platform/RadioGroup.h"
 #include "support/FakeLinkPort.h"
@@ -29,6 +30,8 @@ class ConfigWindows : public ::testing::Test {
  protected:
   void SetUp() override {
     ResetLinkState();
+    // The fake port never answers: no request waits for the one before it here.
+    TheLinkTransfer().SetAnswerStartTimeout(0);
     previous = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
       boxes << r.text;
       return QMessageBox::Ok;
@@ -36,6 +39,7 @@ class ConfigWindows : public ::testing::Test {
   }
   void TearDown() override {
     SetMessageBoxHandler(previous);
+    TheLinkTransfer().SetAnswerStartTimeout(LinkTransfer::kAnswerStartMs);
     ResetLinkState();
   }
   // The register and the data of a write frame.

@@ -10,10 +10,11 @@
 #include <vector>
 
 #include "display/ConfigBlocks.h"
+#include "link/AnswerWait.h"
 #include "link/Frames.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
-#include "platform/Sleep.h"
+#include "link/LinkTransfer.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeLinkView.h"
 
@@ -51,8 +52,8 @@ T GetAt(const void* base, size_t offset) {
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
-    previousSleep_ = SetSleepFunction([this](uint32_t ms) { sleeps.push_back(ms); });
     SetLinkPort(&port);
+    TheLinkTransfer().Reset();
     InitMeasurementRecord(MeasurementData);
     ResetLinkState();
     LastReadRegister = 41;
@@ -60,21 +61,25 @@ class Dispatcher : public ::testing::Test {
     KeepAliveTicks = ReceiveSilenceTicks = 7;
   }
   void TearDown() override {
-    SetSleepFunction(previousSleep_);
     SetLinkPort(nullptr);
+    TheLinkTransfer().Reset();
   }
 
   // Sends a read request as sampling control does, so that PendingRequest holds its key.
+  // An earlier request still counted as outstanding is taken as lost.
   void StartRead(uint16_t reg, uint16_t count) {
+    TheLinkTransfer().Reset();
     LastReadRegister = reg;
     LastReadCount = count;
     SendReadRequest(SlaveAddress, reg, count);
     port.writes.clear();
   }
 
+  // The receive event, with the wait run to its end at once.
   void Receive(const Bytes& input) {
     port.input = input;
-    Comm1ReceiveData(port, view);
+    wait.Comm1ReceiveData();
+    wait.FinishNow();
   }
 
   MeasurementSet SampleSet() {
@@ -92,48 +97,28 @@ class Dispatcher : public ::testing::Test {
 
   FakeLinkPort port;
   FakeLinkView view;
-  std::vector<uint32_t> sleeps;
-
- private:
-  SleepFunction previousSleep_;
+  AnswerWait wait{port, view};
 };
 
-TEST_F(Dispatcher, WaitsFiftyStepsPerSpeedForTheAllChannelsAnswer) {
-  const uint32_t perStep[] = {360, 156, 108, 78, 39, 27, 18, 15};
+TEST(AnswerWaitSchedule, FiftyStepsPerSpeedForTheAllChannelsAnswer) {
+  const int perStep[] = {360, 156, 108, 78, 39, 27, 18, 15};
   for (int index = -1; index <= 8; ++index) {
     SCOPED_TRACE(index);
-    sleeps.clear();
-    view.speedIndex = index;
-    StartRead(41, 2);
-    Receive({});
-    const uint32_t step = index >= 0 && index < 8 ? perStep[index] : 0;
-    std::vector<uint32_t> expected = {15};
-    if (step != 0) expected.insert(expected.end(), 50, step);
-    EXPECT_EQ(sleeps, expected);
-    EXPECT_EQ(view.progress, 50);
+    const int step = index >= 0 && index < 8 ? perStep[index] : 0;
+    const std::vector<AnswerWaitStep> steps = AnswerWaitSchedule(0, 41, index);
+    ASSERT_EQ(steps.size(), 50u);
+    EXPECT_EQ(steps.front(), (AnswerWaitStep{15 + step, 1}));
+    EXPECT_EQ(steps.back(), (AnswerWaitStep{15 + 50 * step, 50}));
   }
 }
 
-TEST_F(Dispatcher, OtherRegistersRunTheStepsWithoutSleeping) {
-  view.speedIndex = 0;
-  StartRead(1, 52);
-  Receive({});
-  EXPECT_EQ(sleeps, std::vector<uint32_t>{15});
-  EXPECT_EQ(view.progress, 50);
+TEST(AnswerWaitSchedule, OtherRegistersRunTheStepsAtFifteenMilliseconds) {
+  for (const AnswerWaitStep& step : AnswerWaitSchedule(0, 1, 0)) EXPECT_EQ(step.dueMs, 15);
 }
 
-TEST_F(Dispatcher, UsbModeTakesTheReadingAfterTwentyMilliseconds) {
-  UsbMode = 1;
-  view.speedIndex = 0;
-  StartRead(41, 2);
-  Receive({});
-  EXPECT_EQ(sleeps, (std::vector<uint32_t>{15, 5}));
-  EXPECT_EQ(view.progress, 100);
-
-  sleeps.clear();
-  StartRead(28, 10);
-  Receive({});
-  EXPECT_EQ(sleeps, std::vector<uint32_t>{15});
+TEST(AnswerWaitSchedule, UsbModeTakesTheReadingAfterTwentyMilliseconds) {
+  EXPECT_EQ(AnswerWaitSchedule(1, 41, 0), (std::vector<AnswerWaitStep>{{20, 100}}));
+  EXPECT_EQ(AnswerWaitSchedule(1, 28, 0), (std::vector<AnswerWaitStep>{{15, 100}}));
 }
 
 TEST_F(Dispatcher, AllChannelsAnswerFillsTheSetAndRefreshesInOrder) {
@@ -266,6 +251,7 @@ TEST_F(Dispatcher, AnswerShorterThanItsBlockIsAskedForAgainAndChangesNothing) {
     int payload;
   };
   const ShortCase cases[] = {{41, 2, 4095}, {41, 2, 8155}, {1, 52, 51}, {28, 10, 9}, {815, 2, 3}};
+  SamplingMode = kSamplingSingle;
   for (const ShortCase& c : cases) {
     SCOPED_TRACE(c.reg);
     InitMeasurementRecord(MeasurementData);
@@ -393,14 +379,34 @@ TEST_F(Dispatcher, UnmappedRegisterAnswersChangeNothing) {
   EXPECT_TRUE(port.writes.empty());
 }
 
-TEST_F(Dispatcher, AWriteSentMeanwhileReroutesALateReading) {
+// A write made while a reading is under way waits for it, so the reading keeps its routing
+// and is not taken for an alarm block; the write goes out once the reading is in.
+TEST_F(Dispatcher, AWriteSentMeanwhileWaitsAndTheReadingIsRoutedAsAReading) {
   StartRead(41, 2);
   uint8_t block[kMaxBlockBytes] = {};
-  SendWriteBlock(SlaveAddress, 1, block, 52);  // the alarm window saves meanwhile
+  EXPECT_TRUE(SendWriteBlock(SlaveAddress, 1, block, 52));  // the alarm window saves meanwhile
+  EXPECT_TRUE(port.writes.empty());
   const MeasurementSet set = SampleSet();
   Receive(Answer(0x03, SetBytes(set)));
-  EXPECT_EQ(std::memcmp(&AlarmBlock, &set, 52), 0);
-  EXPECT_EQ(MeasurementData.Set.Channel[0].VoltageTrms, 0.0f);
+  EXPECT_EQ(MeasurementData.Set.Channel[0].VoltageTrms, 230.0f);
+  EXPECT_EQ(AlarmBlock.AlarmMode, 0);
+  ASSERT_EQ(port.writes.size(), 1u);
+  EXPECT_EQ(port.writes[0].size(), 61u);
+  EXPECT_EQ(PendingRequest[1], 0x10);
+}
+
+// After Stop nothing asks for a reading again, not even a corrupt late answer.
+TEST_F(Dispatcher, ABadLateReadingAfterStopIsNotAskedForAgain) {
+  StartRead(41, 2);
+  SamplingMode = kSamplingIdle;
+  Bytes answer = Answer(0x03, SetBytes(SampleSet()));
+  answer.back() ^= 0x01;
+  Receive(answer);
+  EXPECT_TRUE(port.writes.empty());
+  SamplingMode = kSamplingContinuous;
+  StartRead(41, 2);
+  Receive(answer);
+  EXPECT_EQ(port.writes.size(), 1u);
 }
 
 TEST(DateTimeText, KeepsNineteenCharactersAndZeroFillsShorterTexts) {

@@ -14,7 +14,6 @@
 #include "link/SamplingControl.h"
 #include "link/TComm.h"
 #include "platform/MessageBox.h"
-#include "platform/Sleep.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedInstrument.h"
 
@@ -87,13 +86,6 @@ class SamplingEndToEnd : public ::testing::Test {
       boxes << r.text;
       return QMessageBox::Ok;
     });
-    // The dispatcher's first wait lasts until the whole answer is queued; the wait per
-    // progress step is skipped. The real-interval test sleeps for real.
-    previousSleep_ = SetSleepFunction([this](uint32_t ms) {
-      if (ms == 15) {
-        WaitWithoutEvents([&] { return window.comm.DataCount() >= instrument.lastAnswerSize; });
-      }
-    });
     InitMeasurementRecord(MeasurementData);
     SlaveAddress = 1;
     UsbMode = 0;
@@ -105,7 +97,6 @@ class SamplingEndToEnd : public ::testing::Test {
   void TearDown() override {
     window.sampling.SeSkinSpeedButton9Click();
     window.comm.SetPortOpen(false);
-    SetSleepFunction(previousSleep_);
     SetMessageBoxHandler(previousBox_);
   }
 
@@ -120,7 +111,6 @@ class SamplingEndToEnd : public ::testing::Test {
 
  private:
   MessageBoxHandler previousBox_;
-  SleepFunction previousSleep_;
 };
 
 constexpr int kNever = 600000;  // a retry interval that no test waits for
@@ -198,10 +188,8 @@ TEST_F(SamplingEndToEnd, ContinuousSamplingRearmsUntilStopAndALateAnswerArmsNoth
   EXPECT_EQ(instrument.requests.size(), 4u);
 }
 
-// The application's own timing: the dispatcher really waits 765 ms per answer at
-// 115.2 kbit/s, the retry comes after 2 s, the pause lasts 50 ms.
+// The application's own timing: the retry comes after 2 s, the pause lasts 50 ms.
 TEST_F(SamplingEndToEnd, RealIntervalsRetryAfterTwoSecondsAndPaceContinuousReadings) {
-  SetSleepFunction({});
   instrument.script = {Reply::Ignore};
   window.sampling.SeSkinSpeedButton7Click();
   ASSERT_TRUE(WaitUntil([&] { return SamplingMode == kSamplingIdle; }, 60000));

@@ -11,7 +11,6 @@
 #include "link/Dispatcher.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
-#include "platform/Sleep.h"
 #include "sim/FrameLog.h"
 #include "sim/SimulatedMeter.h"
 #include "support/FakeLinkPort.h"
@@ -240,7 +239,6 @@ TEST(ProtocolEngine, FindsTheNextFrameAfterNoiseAndJoinsSplitFrames) {
 TEST(ProtocolEngine, TheApplicationsDispatcherTakesTheReading) {
   FaultPlan faults = ParseFaults("nan=VoltageTrms@1+LineVoltageAB");
   Instrument sim(faults);
-  const SleepFunction previousSleep = SetSleepFunction([](uint32_t) {});
   const int previousUsb = UsbMode;
   UsbMode = 1;
   FakeLinkPort port;
@@ -249,9 +247,8 @@ TEST(ProtocolEngine, TheApplicationsDispatcherTakesTheReading) {
   ASSERT_TRUE(SendReadRequest(kAddress, 41, 2));
   LastReadRegister = 41;
   port.input = sim.Only(port.writes.back());
-  Comm1ReceiveData(port, view);
+  TakeAnswer(port, view);
   UsbMode = previousUsb;
-  SetSleepFunction(previousSleep);
 
   EXPECT_TRUE(view.calls.contains("Status 0 Communications to complete"));
   EXPECT_EQ(+MeasurementData.Set.Channel[0].VoltageTrms, 0.0f);  // the NaN, repaired

@@ -19,6 +19,7 @@ class FakeLinkPort : public LinkPort {
     writes.emplace_back(data, data + count);
     return open;
   }
+  uint32_t InputQueued() const override { return static_cast<uint32_t>(input.size()); }
   std::span<const uint8_t> ReadInputBytes() override {
     if (!input.empty()) {
       last_ = std::move(input);

@@ -5,11 +5,13 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDialog>
 #include <QFile>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cmath>
 
 #include "app/StartUp.h"
@@ -20,6 +22,7 @@
 #include "display/MeasurementModel.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
+#include "link/LinkTransfer.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
 #include "platform/RadioGroup.h"
@@ -67,6 +70,20 @@ class LiveInstrument : public ::testing::Test {
   }
   QString Status() { return windows.main->StatusBar->PanelText(0); }
 
+  // What a user does while answers arrive at line speed `speedIndex`: a modal dialog opened
+  // during a transfer, Stop during a transfer, Single Sampling pressed during a transfer.
+  // The link keeps working, nothing is sent after Stop, and the simulator's frame log never
+  // shows a second request before the answer to the first.
+  void TransferCases(int speedIndex, const char* baud);
+
+  static bool Receiving() {
+    return TheLinkTransfer().CurrentState() == LinkTransfer::State::Receiving;
+  }
+  static uint64_t Answers() { return TheLinkLog().Counters().Answers; }
+  static QByteArray ReadingTime() {
+    return QByteArray(MeasurementData.DateTimeText, sizeof MeasurementData.DateTimeText);
+  }
+
   QTemporaryDir configDir;
   QTemporaryDir portDir;
   QProcess sim;
@@ -76,6 +93,72 @@ class LiveInstrument : public ::testing::Test {
  private:
   MessageBoxHandler previous_;
 };
+
+void LiveInstrument::TransferCases(int speedIndex, const char* baud) {
+  Settings(QString("[CommPort]\nPort=2\n[CommBaudrate]\nBaudrate=%1\n").arg(speedIndex).toLatin1());
+  const QString log = portDir.filePath("frames.log");
+  StartSimulator(2, {"--baud", baud, "--log", log});
+  windows = CreateApplicationWindows({"rxm5620"});
+  TMainForm& main = *windows.main;
+  const int readingMs = 8161 * 8 * 1000 / QString(baud).toInt();
+  const int deadline = 4 * readingMs + 20000;
+
+  // A modal dialog opened while an answer arrives, held open longer than the retry interval.
+  main.SeSkinButton4->click();
+  ASSERT_TRUE(WaitUntil(Receiving, deadline));
+  const uint64_t before = Answers();
+  const QByteArray shownBefore = ReadingTime();
+  {
+    QDialog dialog(&main);
+    QTimer::singleShot(3000, &dialog, &QDialog::accept);
+    dialog.exec();
+  }
+  ASSERT_TRUE(
+      WaitUntil([&] { return Answers() > before && ReadingTime() != shownBefore; }, deadline));
+  const QByteArray afterDialog = ReadingTime();
+  ASSERT_TRUE(WaitUntil([&] { return ReadingTime() != afterDialog; }, deadline))
+      << "continuous sampling goes on after the dialog";
+
+  // Stop while an answer arrives: it is still shown, and nothing more is asked for.
+  ASSERT_TRUE(WaitUntil(Receiving, deadline));
+  main.SeSkinSpeedButton9->click();
+  ASSERT_TRUE(WaitUntil([] { return !Receiving(); }, deadline));
+  const uint64_t requests = TheLinkLog().Counters().Requests;
+  bool quietOver = false;
+  QTimer::singleShot(2500, [&] { quietOver = true; });  // longer than the retry interval
+  ASSERT_TRUE(WaitUntil([&] { return quietOver; }));
+  EXPECT_EQ(TheLinkLog().Counters().Requests, requests) << "a request after Stop";
+
+  // Single Sampling pressed again while its answer arrives: both readings come.
+  const uint64_t singleBefore = Answers();
+  main.N12->trigger();
+  ASSERT_TRUE(WaitUntil(Receiving, deadline));
+  main.N12->trigger();
+  ASSERT_TRUE(WaitUntil([&] { return Answers() >= singleBefore + 2 && !Receiving(); }, deadline));
+  EXPECT_EQ(TheLinkLog().Counters().CrcErrors, 0u);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join("; ").toStdString();
+
+  // The instrument's view: every request is answered before the next one arrives.
+  QFile frames(log);
+  ASSERT_TRUE(frames.open(QIODevice::ReadOnly));
+  int outstanding = 0;
+  for (const QByteArray& line : frames.readAll().split('\n')) {
+    if (line.contains(" RX ")) {
+      EXPECT_EQ(outstanding, 0) << "a second request before the answer: " << line.toStdString();
+      outstanding = 1;
+    } else if (line.contains(" TX ") || line.contains(" NOTX ")) {
+      outstanding = 0;
+    }
+  }
+}
+
+TEST_F(LiveInstrument, TheLinkSurvivesTransfersAt14400) {
+  TransferCases(2, "14400");
+}
+
+TEST_F(LiveInstrument, TheLinkSurvivesTransfersAt115200) {
+  TransferCases(7, "115200");
+}
 
 TEST_F(LiveInstrument, ASingleReadingArrivesOverAPlainPort) {
   Settings("[CommPort]\nPort=2\n[CommBaudrate]\nBaudrate=7\n");

@@ -182,13 +182,13 @@ const ValueRow kValueRows[24] = {
     {"Positive sequence voltage:", TP(VoltagePositiveSeq), false, " V"},
     {"Negative sequence voltage:", TP(VoltageNegativeSeq), false, " V"},
     {"Zero-sequence voltage:", TP(VoltageZeroSeq), false, " V"},
-    {"Voltage Unbalance Factor:", TP(VoltageUnbalanceVuf), false, ""},
-    {"Voltage Unbalance Rate:", TP(VoltageUnbalancePvur), false, ""},
+    {"Voltage Unbalance Factor:", TP(VoltageUnbalanceVuf), false, " %"},
+    {"Voltage Unbalance Rate:", TP(VoltageUnbalancePvur), false, " %"},
     {"Positive sequence current:", TP(CurrentPositiveSeq), false, " A"},
     {"Negative sequence current:", TP(CurrentNegativeSeq), false, " A"},
     {"Zero-sequence current:", TP(CurrentZeroSeq), false, " A"},
-    {"Current Unbalance Factor:", TP(CurrentUnbalanceCuf), false, ""},
-    {"Current Unbalance Rate:", TP(CurrentUnbalancePcur), false, ""},
+    {"Current Unbalance Factor:", TP(CurrentUnbalanceCuf), false, " %"},
+    {"Current Unbalance Rate:", TP(CurrentUnbalancePcur), false, " %"},
     {"Active demand:", TP(DemandActivePower), false, " W"},
     {"Apparent demand:", TP(DemandApparentPower), false, " VA"},
     {"Reactive power demand:", TP(DemandReactivePower), false, " VAR"},
@@ -207,14 +207,19 @@ void DrawValueColumn(QPainter& painter, const PageFrame& page, const ThreePhaseB
   const int xl = page.L + Trunc(W * 0.55) + Trunc(W * 0.025);
   for (int k = 0; k < 24; ++k) {
     const int y = Trunc(H * 0.075) + k * Trunc(H * 0.035);
-    DrawReportText(painter, xl, y, kValueRows[k].label);
-    DrawReportText(
-        painter, xl + Trunc(W * 0.185), y,
-        D2(BlockNumber(&block, kValueRows[k].offset, kValueRows[k].counter)) + kValueRows[k].unit);
+    const ReportValueRow row = ThreePhaseReportRow(block, k);
+    DrawReportText(painter, xl, y, row.label);
+    DrawReportText(painter, xl + Trunc(W * 0.185), y, row.value);
   }
 }
 
 }  // namespace
+
+ReportValueRow ThreePhaseReportRow(const ThreePhaseBlock& block, int k) {
+  const ValueRow& row = kValueRows[k];
+  const double value = BlockNumber(&block, row.offset, row.counter);
+  return {row.label, D2(value * ThreePhaseDisplayFactor(row.offset)) + row.unit};
+}
 
 void DrawThreePhaseReport(QPainter& painter, int W, int H, const MeasurementRecord& printed,
                           int pageNumber, const VectorChoice& vectors, const PrintInfo& info) {

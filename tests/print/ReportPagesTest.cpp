@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "display/PageValueTable.h"
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "print/ChannelReport.h"
@@ -37,6 +39,11 @@ QImage WhitePage(int W, int H) {
   QImage image(W, H, QImage::Format_RGB32);
   image.fill(Qt::white);
   return image;
+}
+
+// The number a value text begins with ("2.34 %" gives 2.34).
+double Number(const QString& text) {
+  return text.section(' ', 0, 0).toDouble();
 }
 
 int CountInRow(const QImage& image, int y, int x1, int x2, const QColor& colour) {
@@ -97,6 +104,55 @@ TEST(ChannelReport, GeometryOfAPortraitPageOf4800By6800) {
   EXPECT_EQ(image.pixelColor(266 + 285 + 3, 5000), Qt::white);
 }
 
+TEST(ChannelReport, FractionsPrintAsThePercentagesTheChannelPageShows) {
+  ChannelBlock block{};
+  block.VoltageTrms = 230.4567f;
+  block.CurrentTrms = 5;
+  block.VoltageThdF = block.CurrentThdF = 0.0234f;
+  block.VoltageThdR = block.CurrentThdR = 0.0012f;
+  block.VoltageThf = block.CurrentThf = 0.12344f;
+  block.VoltageFfcr = block.CurrentFfcr = 1;
+  struct Case {
+    int row;
+    const char *voltage, *current;
+  };
+  // Row 1 holds no fraction and prints as stored.
+  const Case cases[] = {
+      {1, "230.46 V", "5.0 A"},    {10, "2.34 %", "2.34 %"},   {11, "0.12 %", "0.12 %"},
+      {13, "12.34 %", "12.344 %"}, {14, "100.0 %", "100.0 %"},
+  };
+  for (const Case& c : cases) {
+    const ReportPanelRow row = ChannelReportPanelRow(block, c.row);
+    EXPECT_EQ(row.voltage, c.voltage) << c.row;
+    EXPECT_EQ(row.current, c.current) << c.row;
+  }
+
+  // Each fraction cell gives the channel page's number, to the page's one decimal.
+  for (int k : {10, 11, 13, 14}) {
+    const ReportPanelRow row = ChannelReportPanelRow(block, k);
+    int compared = 0;
+    for (const ChannelValueField& field : ChannelValueFields()) {
+      if (row.label != field.caption || field.box > 1) continue;
+      const QString screen = ChannelValueText(field, block, 2);
+      ASSERT_TRUE(screen.endsWith('%')) << field.name;
+      EXPECT_NEAR(Number(field.box == 0 ? row.voltage : row.current), Number(screen), 0.05)
+          << field.name << " " << screen.toStdString();
+      ++compared;
+    }
+    EXPECT_EQ(compared, 2) << row.label.toStdString();
+  }
+}
+
+TEST(ChannelReport, HarmonicRmsCellsPrintTheStoredRms) {
+  struct Case {
+    float rms;
+    const char* text;
+  };
+  const Case cases[] = {
+      {230, "230.00"}, {230.25f, "230.25"}, {29.7f, "29.7"}, {0.004f, "0.00"}, {1.235f, "1.24"}};
+  for (const Case& c : cases) EXPECT_EQ(HarmonicRmsText(c.rms), c.text) << c.rms;
+}
+
 TEST(ChannelReport, TracesOfABlockWithoutSamplesStandOnTheLeftEdge) {
   ChannelBlock block{};
   block.WaveSampleCount = 0;
@@ -153,6 +209,38 @@ TEST(ThreePhaseReport, GeometryOfAPortraitPageOf4800By6800) {
     EXPECT_GT(ink(3026, 3060, y), 0) << k;
     EXPECT_EQ(ink(2950, 3025, y), 0) << k;
     EXPECT_GT(ink(3914, 3950, y), 0) << k;
+  }
+}
+
+TEST(ThreePhaseReport, UnbalanceFactorsPrintAsThePercentagesThePageShows) {
+  auto record = std::make_unique<MeasurementRecord>();
+  ThreePhaseBlock& block = record->Set.ThreePhase;
+  block.LineVoltageAB = 400.125f;
+  block.VoltageUnbalanceVuf = 0.0234f;
+  block.VoltageUnbalancePvur = 0.5f;
+  block.CurrentUnbalanceCuf = 0.001f;
+  block.CurrentUnbalancePcur = 0;
+  struct Case {
+    int row;
+    const char* field;  // the three-phase page's field it agrees with; none for row 0
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, nullptr, "400.12 V"},  // not a fraction: as stored
+      {9, "VoltageUnbalanceVuf", "2.34 %"},
+      {10, "VoltageUnbalancePvur", "50 %"},
+      {14, "CurrentUnbalanceCuf", "0.1 %"},
+      {15, "CurrentUnbalancePcur", "0 %"},
+  };
+  for (const Case& c : cases) {
+    const QString text = ThreePhaseReportRow(block, c.row).value;
+    EXPECT_EQ(text, c.text) << c.row;
+    if (!c.field) continue;
+    for (const ThreePhaseValueField& field : ThreePhaseValueFields()) {
+      if (QString(field.name) != c.field) continue;
+      const QString screen = ThreePhaseValueText(field, record->Set, kWiringFourWire);
+      EXPECT_NEAR(Number(text), Number(screen), 0.05) << c.field << " " << screen.toStdString();
+    }
   }
 }
 
@@ -239,6 +327,8 @@ TEST_F(ReportPdf, TheTextOfAPdfReportCanBeSearched) {
   auto record = KnownReading();
   record->Set.Channel[0].VoltageTrms = 1234.5f;
   record->Set.ThreePhase.EnergyWp = 123.125;
+  record->Set.Channel[0].VoltageThdF = 0.0234f;
+  record->Set.Channel[0].VoltageHarmonics[1] = 234.56f;
   MeasurementReport report;
   report.Record = record.get();
 
@@ -254,6 +344,8 @@ TEST_F(ReportPdf, TheTextOfAPdfReportCanBeSearched) {
   EXPECT_TRUE(plain.contains(QString::fromUtf8("Temperature：2F"))) << plain.toStdString();
   EXPECT_TRUE(plain.contains("1.23 K V")) << plain.toStdString();
   EXPECT_TRUE(plain.contains("123.12 KWH")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("2.34 %")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("234.56")) << plain.toStdString();
 
   IniFile info = PrintInfoFile();
   info.WriteString("PrintInfo", "ProjectName", QString::fromUtf8("变电站三号线"));

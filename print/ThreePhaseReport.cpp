@@ -61,8 +61,10 @@ void DrawSamplingBox(QPainter& painter, const PageFrame& page, const Measurement
     const Strip& strip = strips[i];
     const ChannelBlock& block = set.Channel[strip.channel];
     const int yc = b.y1 + Trunc(b.h() * (2 * i + 1) / 12.0);
-    SetReportPen(painter, strip.voltage ? report::kGreen : report::kRed, width);
+    // Texts stay black; only the traces take the signal colours.
+    SetReportPen(painter, report::kBlack, width);
     DrawReportText(painter, b.x2 - Round(b.w() * 0.15), yc - s / 2 + Round(s * 0.02), strip.label);
+    SetReportPen(painter, strip.voltage ? report::kGreen : report::kRed, width);
     const int16_t(&samples)[512] = strip.voltage ? block.VoltageWave : block.CurrentWave;
     const int M = LargestSample(samples);
     const float V = M != 0 ? (static_cast<float>(s) / 2 * 0.9f) / static_cast<float>(M) : 0;
@@ -158,6 +160,7 @@ void DrawVectorBox(QPainter& painter, const PageFrame& page, const MeasurementSe
       painter.drawLine(tx, ty, Round(tx - std::cos(theta - spread) * arrow),
                        Round(ty + std::sin(theta - spread) * arrow));
     }
+    SetReportPen(painter, report::kBlack, width);  // black texts; only the vector is coloured
     const QString magnitude = QString(names[i]) + colon + (voltage ? D1(v) + " V" : D3(v) + " A");
     DrawReportText(painter, x1 + Round(bw * 0.015), y1 + Round(bh * (2 * i + 1) / 14.0), magnitude);
     DrawReportText(painter, x1 + Round(bw * 0.068), y1 + Round(bh * (2 * i + 2) / 14.0),

@@ -46,6 +46,24 @@ double Number(const QString& text) {
   return text.section(' ', 0, 0).toDouble();
 }
 
+// Pixels in the rectangle that are drawn on (not white), dark, and coloured.
+struct Ink {
+  int marked = 0, dark = 0, coloured = 0;
+};
+Ink InkIn(const QImage& image, const QRect& area) {
+  Ink ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      ink.marked += c != QColor(Qt::white);
+      ink.dark += c.lightness() < 128;
+      const int spread =
+          std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+      ink.coloured += spread > 40;
+    }
+  return ink;
+}
+
 int CountInRow(const QImage& image, int y, int x1, int x2, const QColor& colour) {
   int n = 0;
   for (int x = x1; x <= x2; ++x) n += image.pixelColor(x, y) == colour;
@@ -242,6 +260,37 @@ TEST(ThreePhaseReport, UnbalanceFactorsPrintAsThePercentagesThePageShows) {
       EXPECT_NEAR(Number(text), Number(screen), 0.05) << c.field << " " << screen.toStdString();
     }
   }
+}
+
+TEST(ThreePhaseReport, StripLabelsAndVectorTextsAreBlack) {
+  auto record = std::make_unique<MeasurementRecord>();
+  for (ChannelBlock& c : record->Set.Channel) {
+    c.WaveSampleCount = 512;
+    c.VoltagePeak = 325;
+    c.CurrentPeak = 7;
+  }
+  record->Set.Channel[1].VoltagePhase = record->Set.Channel[1].CurrentPhase = -120;
+  record->Set.Channel[2].VoltagePhase = record->Set.Channel[2].CurrentPhase = 120;
+  QImage image = WhitePage(4800, 6800);
+  {
+    QPainter painter(&image);
+    DrawThreePhaseReport(painter, 4800, 6800, *record, 4, kAllVectors, PrintInfo{});
+  }
+  // The label of each strip (736 pixels high from y = 489) stands at its top right, from
+  // x = 2510; the flat traces run far below on the strips' centre lines.
+  for (int i = 0; i < 6; ++i) {
+    const Ink label = InkIn(image, QRect(2510, 504 + 736 * i, 390, 20));
+    EXPECT_GT(label.dark, 20) << i;
+    EXPECT_EQ(label.coloured, 0) << i;
+  }
+  // The twelve vector texts stand left of the diagram, whose outer circle begins at
+  // x = 1004.
+  const Ink texts = InkIn(image, QRect(300, 4980, 600, 1215));
+  EXPECT_GT(texts.dark, 200);
+  EXPECT_EQ(texts.coloured, 0);
+  // The vectors keep their colours: Ua runs right from the centre (1586, 5589) to 2168,
+  // beyond Ia.
+  EXPECT_EQ(image.pixelColor(2100, 5589), QColor(255, 128, 0));
 }
 
 // A recording of `count` samples whose channels hold `values[c]` throughout.

@@ -358,6 +358,30 @@ TEST(RecordReport, CurvesAndOverflowMarksOnPaperOf6800By4800) {
   EXPECT_EQ(CountInRow(image, 1000, 400, 5000, red), 0);
 }
 
+TEST(RecordReport, TheTwoNoteLinesDoNotOverlapOnPaper) {
+  // A printer's page: 6800 × 4800 pixels at 600 dpi, where an 8-point line is taller than
+  // a hundredth of the page. The note stands from x = 1125 between y = 4184 and the
+  // information block's rule, 6 pixels wide about y = 4350.
+  QImage image = WhitePage(6800, 4800);
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  RecordChartState state;
+  Recording none(1, {0, 0, 0, 0, 0, 0});
+  none.data.Data.FileReady = false;
+  {
+    QPainter painter(&image);
+    DrawRecordReport(painter, 6800, 4800, 10, state, none.data, PrintInfo{});
+  }
+  std::vector<int> bands;  // the first row of each run of rows with ink
+  bool inked = false;
+  for (int y = 4184; y < 4347; ++y) {
+    const bool ink = InkIn(image, QRect(1125, y, 2900, 1)).marked > 0;
+    if (ink && !inked) bands.push_back(y);
+    inked = ink;
+  }
+  EXPECT_EQ(bands.size(), 2u);
+}
+
 class ReportPdf : public ::testing::Test {
  protected:
   void SetUp() override { qputenv("RXM5620_CONFIG_DIR", dir.path().toUtf8()); }

@@ -150,7 +150,10 @@ void TMainForm::CreateMenus() {
       ShowMessage(QString("The user's manual is missing: %1").arg(handbook));
       return;
     }
-    QDesktopServices::openUrl(QUrl::fromLocalFile(handbook));
+    // Without a program for PDF files the desktop opens nothing; say where the guide is.
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(handbook)))
+      ShowMessage(
+          QString("No PDF viewer is set up to open the user's manual; it is at %1").arg(handbook));
   });
 }
 

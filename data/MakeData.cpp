@@ -28,7 +28,7 @@ int Handbook(const QString& in, const QString& out) {
     return 1;
   }
   QTextDocument document;
-  document.setDefaultFont(QFont("DejaVu Sans", 10));
+  document.setDefaultFont(QFont("DejaVu Sans", 11));
   document.setMarkdown(QString::fromUtf8(source.readAll()));
   const QString temporary = out + ".tmp";
   {
@@ -36,9 +36,11 @@ int Handbook(const QString& in, const QString& out) {
     writer.setTitle("RXM5620 companion application: user's guide");
     writer.setCreator("rxm5620");
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     writer.setResolution(300);
-    document.setPageSize(QSizeF(writer.width(), writer.height()));
+    // A document without a page size of its own is laid out by print() at the writer's
+    // resolution, on A4 pages with 2 cm margins and page numbers, so that point sizes
+    // stay points on paper.
     document.print(&writer);
   }
   if (QFile::exists(out)) QFile::remove(out);

@@ -144,6 +144,12 @@ QString ChannelValueText(const ChannelValueField& field, const ChannelBlock& blo
                            static_cast<float>(number));
 }
 
+float ChannelDisplayFactor(size_t offset) {
+  for (const ChannelValueField& field : kChannelFields)
+    if (field.offset == offset) return field.scale / field.divisor;
+  return 1;
+}
+
 std::span<const ThreePhaseValueField> ThreePhaseValueFields() {
   return kThreePhaseFields;
 }
@@ -153,6 +159,13 @@ double ThreePhaseFieldNumber(const ThreePhaseValueField& field, const Measuremen
                           ? static_cast<const void*>(&set.ThreePhase)
                           : static_cast<const void*>(&set.Channel[field.channel]);
   return BlockNumber(block, field.offset, field.counter);
+}
+
+float ThreePhaseDisplayFactor(size_t offset) {
+  for (const ThreePhaseValueField& field : kThreePhaseFields)
+    if (field.channel == kThreePhaseSource && field.offset == offset)
+      return field.scale / field.divisor;
+  return 1;
 }
 
 bool ThreePhaseValueAvailable(const ThreePhaseValueField& field, uint8_t wiring) {

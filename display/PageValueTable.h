@@ -38,6 +38,9 @@ QString ChannelPageTitle(int channel);
 double ChannelFieldNumber(const ChannelValueField& field, const ChannelBlock& block);
 // The caption the page shows for `field` of `block` on channel 1 to 3.
 QString ChannelValueText(const ChannelValueField& field, const ChannelBlock& block, int channel);
+// What the page multiplies the ChannelBlock field at `offset` by before rounding it: 100
+// for a fraction it shows as a percent, 1 for the rest and for a field it does not show.
+float ChannelDisplayFactor(size_t offset);
 
 // A value of the three-phase page: a field of one channel's block (channel 0 to 2) or of
 // the three-phase block (kThreePhaseSource).
@@ -61,6 +64,8 @@ extern const char* const kThreePhaseBoxTitles[3];
 inline constexpr const char* kThreePhasePageTitle = "Three-phase Analysis";
 
 double ThreePhaseFieldNumber(const ThreePhaseValueField& field, const MeasurementSet& set);
+// As ChannelDisplayFactor, for the ThreePhaseBlock field at `offset`.
+float ThreePhaseDisplayFactor(size_t offset);
 // The unbalance values exist in four-wire mode only; elsewhere their labels are greyed.
 bool ThreePhaseValueAvailable(const ThreePhaseValueField& field, uint8_t wiring);
 // The caption the page shows for `field` under `wiring`: "NSF" for a value the wiring does

@@ -106,18 +106,11 @@ void DrawValuePanel(QPainter& painter, const PageFrame& page, const ChannelBlock
   const int xa = b.x1 + Trunc(b.w() * 0.1 / 3);
   const int column = Trunc(b.w() / 3.0);
   for (int k = 1; k <= 15; ++k) {
-    const PanelRow& row = kPanelRows[k - 1];
+    const ReportPanelRow row = ChannelReportPanelRow(block, k);
     const int y = head + k * Trunc(b.h() / 16.0);
     DrawReportText(painter, xa, y, row.label);
-    DrawMeasuredValue(painter, xa + column, y,
-                      static_cast<float>(BlockNumber(&block, row.voltage, false)), row.voltageUnit,
-                      6, 100, 100);
-    if (row.current == kNone) continue;
-    // Phases keep one decimal as on the voltage side; the other currents three.
-    const float scale = row.current == offsetof(ChannelBlock, CurrentPhase) ? 100 : 1000;
-    DrawMeasuredValue(painter, xa + 2 * column, y,
-                      static_cast<float>(BlockNumber(&block, row.current, false)), row.currentUnit,
-                      6, scale, scale);
+    DrawReportText(painter, xa + column, y, row.voltage);
+    DrawReportText(painter, xa + 2 * column, y, row.current);
   }
 }
 
@@ -147,13 +140,6 @@ void DrawPowerPanel(QPainter& painter, const PageFrame& page, const ChannelBlock
                         100, 100);
     }
   }
-}
-
-// The rms text of a harmonic: two decimals, ".00" for a whole number.
-QString RmsText(float e) {
-  QString text = GeneralText(static_cast<long double>(Round(e / 1.414 * 100)) / 100);
-  if (!text.contains('.')) text += ".00";
-  return text;
 }
 
 void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBlock& block) {
@@ -199,8 +185,8 @@ void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBl
     QString lastRms[2];
     for (int g = 0; g < 3; ++g) {
       const int n = j + 17 * g;
-      lastRms[0] = RmsText((*arrays[0])[n]);
-      lastRms[1] = RmsText((*arrays[1])[n]);
+      lastRms[0] = HarmonicRmsText((*arrays[0])[n]);
+      lastRms[1] = HarmonicRmsText((*arrays[1])[n]);
     }
     for (int g = 0; g < 3; ++g) {
       const int n = j + 17 * g;
@@ -208,7 +194,7 @@ void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBl
       for (int q = 0; q < 2; ++q) {
         const float(&e)[51] = *arrays[q];
         const int rmsColumn = 5 * g + 1 + 2 * q;
-        DrawReportText(painter, b.x1 + rmsColumn * c + Trunc(c * 0.1), y, RmsText(e[n]));
+        DrawReportText(painter, b.x1 + rmsColumn * c + Trunc(c * 0.1), y, HarmonicRmsText(e[n]));
         QString percent;
         if (e[1] != 0) {
           percent = GeneralText(static_cast<long double>(Round(e[n] / e[1] * 1000.0)) / 10);
@@ -223,6 +209,31 @@ void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBl
 }
 
 }  // namespace
+
+ReportPanelRow ChannelReportPanelRow(const ChannelBlock& block, int k) {
+  const PanelRow& row = kPanelRows[k - 1];
+  // A cell keeps the report's resolution and takes the channel page's factor, so that a
+  // fraction prints as the percentage the page shows.
+  auto cell = [&block](size_t offset, const char* unit, float resolution) {
+    const float value = static_cast<float>(BlockNumber(&block, offset, false));
+    return MeasuredValueText(unit, 6, resolution * ChannelDisplayFactor(offset), resolution, value);
+  };
+  ReportPanelRow texts;
+  texts.label = row.label;
+  texts.voltage = cell(row.voltage, row.voltageUnit, 100);
+  if (row.current != kNone) {
+    // The phase keeps the voltage side's two decimals; the other currents three.
+    const float resolution = row.current == offsetof(ChannelBlock, CurrentPhase) ? 100 : 1000;
+    texts.current = cell(row.current, row.currentUnit, resolution);
+  }
+  return texts;
+}
+
+QString HarmonicRmsText(float rms) {
+  QString text = GeneralText(static_cast<long double>(Round(rms * 100.0)) / 100);
+  if (!text.contains('.')) text += ".00";
+  return text;
+}
 
 void DrawChannelReport(QPainter& painter, int W, int H, const ChannelBlock& printed, int channel,
                        const PrintInfo& info) {

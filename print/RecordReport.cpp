@@ -1,5 +1,6 @@
 #include "print/RecordReport.h"
 
+#include <QFontMetrics>
 #include <QImage>
 #include <QPainter>
 #include <QPolygon>
@@ -212,7 +213,10 @@ void DrawRecordReport(QPainter& painter, int W, int H, int p, RecordChartState& 
   painter.setBackgroundMode(Qt::TransparentMode);
   DrawReportText(painter, L + Round(W * 0.11), y4,
                  "Icons for the overflow and negative overflow flag when a channel overflow,");
-  DrawReportText(painter, L + Round(W * 0.11), CH + T + Round(H * 0.22),
+  // The second line follows at the font's line spacing on this device, which a fraction of
+  // the page height would not give at every resolution.
+  const int lineSpacing = QFontMetrics(painter.font(), painter.device()).lineSpacing();
+  DrawReportText(painter, L + Round(W * 0.11), y4 + lineSpacing,
                  "the corresponding color of the icon in the upper right corner and bottom right.");
 
   painter.setBackgroundMode(Qt::TransparentMode);

@@ -119,7 +119,12 @@ TPrinterForm::TPrinterForm(QWidget* parent) : QDialog(parent) {
 
 void TPrinterForm::SetEnterInfoForm(TEnterInfoForm* form) {
   enterInfo_ = form;
-  if (form) form->onEntered = [this] { Rongqi->verticalScrollBar()->setValue(0); };
+  if (!form) return;
+  // The preview runs modal, and a modal window lets only its own windows take input: the
+  // information window opens over the preview as one of them.
+  if (form->parentWidget() != this) form->setParent(this, form->windowFlags());
+  // Enter redraws the pages with the new information, from the top.
+  form->onEntered = [this] { LayoutPreview(); };
 }
 
 void TPrinterForm::showEvent(QShowEvent* event) {

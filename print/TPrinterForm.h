@@ -43,6 +43,8 @@ class TPrinterForm : public QDialog {
   std::function<VectorChoice()> vectorChoice;
   std::function<RecordChartState*()> recordChart;
   std::function<RecordReportData()> recordReport;
+  // The information window opens over the preview, as a window of its own; its Enter
+  // redraws the preview with the new information.
   void SetEnterInfoForm(TEnterInfoForm* form);
 
   // Lays out the page boxes for the width of the scroll box and redraws the preview.

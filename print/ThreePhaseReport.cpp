@@ -61,8 +61,10 @@ void DrawSamplingBox(QPainter& painter, const PageFrame& page, const Measurement
     const Strip& strip = strips[i];
     const ChannelBlock& block = set.Channel[strip.channel];
     const int yc = b.y1 + Trunc(b.h() * (2 * i + 1) / 12.0);
-    SetReportPen(painter, strip.voltage ? report::kGreen : report::kRed, width);
+    // Texts stay black; only the traces take the signal colours.
+    SetReportPen(painter, report::kBlack, width);
     DrawReportText(painter, b.x2 - Round(b.w() * 0.15), yc - s / 2 + Round(s * 0.02), strip.label);
+    SetReportPen(painter, strip.voltage ? report::kGreen : report::kRed, width);
     const int16_t(&samples)[512] = strip.voltage ? block.VoltageWave : block.CurrentWave;
     const int M = LargestSample(samples);
     const float V = M != 0 ? (static_cast<float>(s) / 2 * 0.9f) / static_cast<float>(M) : 0;
@@ -158,6 +160,7 @@ void DrawVectorBox(QPainter& painter, const PageFrame& page, const MeasurementSe
       painter.drawLine(tx, ty, Round(tx - std::cos(theta - spread) * arrow),
                        Round(ty + std::sin(theta - spread) * arrow));
     }
+    SetReportPen(painter, report::kBlack, width);  // black texts; only the vector is coloured
     const QString magnitude = QString(names[i]) + colon + (voltage ? D1(v) + " V" : D3(v) + " A");
     DrawReportText(painter, x1 + Round(bw * 0.015), y1 + Round(bh * (2 * i + 1) / 14.0), magnitude);
     DrawReportText(painter, x1 + Round(bw * 0.068), y1 + Round(bh * (2 * i + 2) / 14.0),
@@ -182,13 +185,13 @@ const ValueRow kValueRows[24] = {
     {"Positive sequence voltage:", TP(VoltagePositiveSeq), false, " V"},
     {"Negative sequence voltage:", TP(VoltageNegativeSeq), false, " V"},
     {"Zero-sequence voltage:", TP(VoltageZeroSeq), false, " V"},
-    {"Voltage Unbalance Factor:", TP(VoltageUnbalanceVuf), false, ""},
-    {"Voltage Unbalance Rate:", TP(VoltageUnbalancePvur), false, ""},
+    {"Voltage Unbalance Factor:", TP(VoltageUnbalanceVuf), false, " %"},
+    {"Voltage Unbalance Rate:", TP(VoltageUnbalancePvur), false, " %"},
     {"Positive sequence current:", TP(CurrentPositiveSeq), false, " A"},
     {"Negative sequence current:", TP(CurrentNegativeSeq), false, " A"},
     {"Zero-sequence current:", TP(CurrentZeroSeq), false, " A"},
-    {"Current Unbalance Factor:", TP(CurrentUnbalanceCuf), false, ""},
-    {"Current Unbalance Rate:", TP(CurrentUnbalancePcur), false, ""},
+    {"Current Unbalance Factor:", TP(CurrentUnbalanceCuf), false, " %"},
+    {"Current Unbalance Rate:", TP(CurrentUnbalancePcur), false, " %"},
     {"Active demand:", TP(DemandActivePower), false, " W"},
     {"Apparent demand:", TP(DemandApparentPower), false, " VA"},
     {"Reactive power demand:", TP(DemandReactivePower), false, " VAR"},
@@ -207,14 +210,19 @@ void DrawValueColumn(QPainter& painter, const PageFrame& page, const ThreePhaseB
   const int xl = page.L + Trunc(W * 0.55) + Trunc(W * 0.025);
   for (int k = 0; k < 24; ++k) {
     const int y = Trunc(H * 0.075) + k * Trunc(H * 0.035);
-    DrawReportText(painter, xl, y, kValueRows[k].label);
-    DrawReportText(
-        painter, xl + Trunc(W * 0.185), y,
-        D2(BlockNumber(&block, kValueRows[k].offset, kValueRows[k].counter)) + kValueRows[k].unit);
+    const ReportValueRow row = ThreePhaseReportRow(block, k);
+    DrawReportText(painter, xl, y, row.label);
+    DrawReportText(painter, xl + Trunc(W * 0.185), y, row.value);
   }
 }
 
 }  // namespace
+
+ReportValueRow ThreePhaseReportRow(const ThreePhaseBlock& block, int k) {
+  const ValueRow& row = kValueRows[k];
+  const double value = BlockNumber(&block, row.offset, row.counter);
+  return {row.label, D2(value * ThreePhaseDisplayFactor(row.offset)) + row.unit};
+}
 
 void DrawThreePhaseReport(QPainter& painter, int W, int H, const MeasurementRecord& printed,
                           int pageNumber, const VectorChoice& vectors, const PrintInfo& info) {

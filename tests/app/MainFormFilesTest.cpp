@@ -132,6 +132,22 @@ TEST_F(MainFormFiles, HelpEntriesGoToTheDesktopsOpenAction) {
             (QStringList{kMakerWebsite, QUrl::fromLocalFile(DataFile("Handbook.pdf")).toString()}));
 }
 
+TEST_F(MainFormFiles, TheManualSaysWhereItIsWhenNoViewerOpensIt) {
+  // A desktop without a program that opens files: nothing on the PATH, no BROWSER.
+  const QByteArray path = qgetenv("PATH");
+  const QByteArray browser = qgetenv("BROWSER");
+  QTemporaryDir nothing;
+  qputenv("PATH", nothing.path().toLocal8Bit());
+  qunsetenv("BROWSER");
+  reply = QMessageBox::Ok;
+  form.Manual1->trigger();
+  qputenv("PATH", path);
+  if (!browser.isNull()) qputenv("BROWSER", browser);
+  EXPECT_EQ(questions, QStringList{"Quvex RXM5620|No PDF viewer is set up to open the user's "
+                                   "manual; it is at " +
+                                   DataFile("Handbook.pdf")});
+}
+
 TEST_F(MainFormFiles, MenusAndButtonsStartAsTheyShould) {
   EXPECT_EQ(form.windowTitle(), "QUVEX Technologies,Inc.");
   EXPECT_FALSE(form.SeSkinSpeedButton7->isEnabled());

@@ -9,9 +9,11 @@
 #include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "display/PageValueTable.h"
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "print/ChannelReport.h"
@@ -37,6 +39,29 @@ QImage WhitePage(int W, int H) {
   QImage image(W, H, QImage::Format_RGB32);
   image.fill(Qt::white);
   return image;
+}
+
+// The number a value text begins with ("2.34 %" gives 2.34).
+double Number(const QString& text) {
+  return text.section(' ', 0, 0).toDouble();
+}
+
+// Pixels in the rectangle that are drawn on (not white), dark, and coloured.
+struct Ink {
+  int marked = 0, dark = 0, coloured = 0;
+};
+Ink InkIn(const QImage& image, const QRect& area) {
+  Ink ink;
+  for (int y = area.top(); y <= area.bottom(); ++y)
+    for (int x = area.left(); x <= area.right(); ++x) {
+      const QColor c = image.pixelColor(x, y);
+      ink.marked += c != QColor(Qt::white);
+      ink.dark += c.lightness() < 128;
+      const int spread =
+          std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()});
+      ink.coloured += spread > 40;
+    }
+  return ink;
 }
 
 int CountInRow(const QImage& image, int y, int x1, int x2, const QColor& colour) {
@@ -97,6 +122,55 @@ TEST(ChannelReport, GeometryOfAPortraitPageOf4800By6800) {
   EXPECT_EQ(image.pixelColor(266 + 285 + 3, 5000), Qt::white);
 }
 
+TEST(ChannelReport, FractionsPrintAsThePercentagesTheChannelPageShows) {
+  ChannelBlock block{};
+  block.VoltageTrms = 230.4567f;
+  block.CurrentTrms = 5;
+  block.VoltageThdF = block.CurrentThdF = 0.0234f;
+  block.VoltageThdR = block.CurrentThdR = 0.0012f;
+  block.VoltageThf = block.CurrentThf = 0.12344f;
+  block.VoltageFfcr = block.CurrentFfcr = 1;
+  struct Case {
+    int row;
+    const char *voltage, *current;
+  };
+  // Row 1 holds no fraction and prints as stored.
+  const Case cases[] = {
+      {1, "230.46 V", "5.0 A"},    {10, "2.34 %", "2.34 %"},   {11, "0.12 %", "0.12 %"},
+      {13, "12.34 %", "12.344 %"}, {14, "100.0 %", "100.0 %"},
+  };
+  for (const Case& c : cases) {
+    const ReportPanelRow row = ChannelReportPanelRow(block, c.row);
+    EXPECT_EQ(row.voltage, c.voltage) << c.row;
+    EXPECT_EQ(row.current, c.current) << c.row;
+  }
+
+  // Each fraction cell gives the channel page's number, to the page's one decimal.
+  for (int k : {10, 11, 13, 14}) {
+    const ReportPanelRow row = ChannelReportPanelRow(block, k);
+    int compared = 0;
+    for (const ChannelValueField& field : ChannelValueFields()) {
+      if (row.label != field.caption || field.box > 1) continue;
+      const QString screen = ChannelValueText(field, block, 2);
+      ASSERT_TRUE(screen.endsWith('%')) << field.name;
+      EXPECT_NEAR(Number(field.box == 0 ? row.voltage : row.current), Number(screen), 0.05)
+          << field.name << " " << screen.toStdString();
+      ++compared;
+    }
+    EXPECT_EQ(compared, 2) << row.label.toStdString();
+  }
+}
+
+TEST(ChannelReport, HarmonicRmsCellsPrintTheStoredRms) {
+  struct Case {
+    float rms;
+    const char* text;
+  };
+  const Case cases[] = {
+      {230, "230.00"}, {230.25f, "230.25"}, {29.7f, "29.7"}, {0.004f, "0.00"}, {1.235f, "1.24"}};
+  for (const Case& c : cases) EXPECT_EQ(HarmonicRmsText(c.rms), c.text) << c.rms;
+}
+
 TEST(ChannelReport, TracesOfABlockWithoutSamplesStandOnTheLeftEdge) {
   ChannelBlock block{};
   block.WaveSampleCount = 0;
@@ -154,6 +228,69 @@ TEST(ThreePhaseReport, GeometryOfAPortraitPageOf4800By6800) {
     EXPECT_EQ(ink(2950, 3025, y), 0) << k;
     EXPECT_GT(ink(3914, 3950, y), 0) << k;
   }
+}
+
+TEST(ThreePhaseReport, UnbalanceFactorsPrintAsThePercentagesThePageShows) {
+  auto record = std::make_unique<MeasurementRecord>();
+  ThreePhaseBlock& block = record->Set.ThreePhase;
+  block.LineVoltageAB = 400.125f;
+  block.VoltageUnbalanceVuf = 0.0234f;
+  block.VoltageUnbalancePvur = 0.5f;
+  block.CurrentUnbalanceCuf = 0.001f;
+  block.CurrentUnbalancePcur = 0;
+  struct Case {
+    int row;
+    const char* field;  // the three-phase page's field it agrees with; none for row 0
+    const char* text;
+  };
+  const Case cases[] = {
+      {0, nullptr, "400.12 V"},  // not a fraction: as stored
+      {9, "VoltageUnbalanceVuf", "2.34 %"},
+      {10, "VoltageUnbalancePvur", "50 %"},
+      {14, "CurrentUnbalanceCuf", "0.1 %"},
+      {15, "CurrentUnbalancePcur", "0 %"},
+  };
+  for (const Case& c : cases) {
+    const QString text = ThreePhaseReportRow(block, c.row).value;
+    EXPECT_EQ(text, c.text) << c.row;
+    if (!c.field) continue;
+    for (const ThreePhaseValueField& field : ThreePhaseValueFields()) {
+      if (QString(field.name) != c.field) continue;
+      const QString screen = ThreePhaseValueText(field, record->Set, kWiringFourWire);
+      EXPECT_NEAR(Number(text), Number(screen), 0.05) << c.field << " " << screen.toStdString();
+    }
+  }
+}
+
+TEST(ThreePhaseReport, StripLabelsAndVectorTextsAreBlack) {
+  auto record = std::make_unique<MeasurementRecord>();
+  for (ChannelBlock& c : record->Set.Channel) {
+    c.WaveSampleCount = 512;
+    c.VoltagePeak = 325;
+    c.CurrentPeak = 7;
+  }
+  record->Set.Channel[1].VoltagePhase = record->Set.Channel[1].CurrentPhase = -120;
+  record->Set.Channel[2].VoltagePhase = record->Set.Channel[2].CurrentPhase = 120;
+  QImage image = WhitePage(4800, 6800);
+  {
+    QPainter painter(&image);
+    DrawThreePhaseReport(painter, 4800, 6800, *record, 4, kAllVectors, PrintInfo{});
+  }
+  // The label of each strip (736 pixels high from y = 489) stands at its top right, from
+  // x = 2510; the flat traces run far below on the strips' centre lines.
+  for (int i = 0; i < 6; ++i) {
+    const Ink label = InkIn(image, QRect(2510, 504 + 736 * i, 390, 20));
+    EXPECT_GT(label.dark, 20) << i;
+    EXPECT_EQ(label.coloured, 0) << i;
+  }
+  // The twelve vector texts stand left of the diagram, whose outer circle begins at
+  // x = 1004.
+  const Ink texts = InkIn(image, QRect(300, 4980, 600, 1215));
+  EXPECT_GT(texts.dark, 200);
+  EXPECT_EQ(texts.coloured, 0);
+  // The vectors keep their colours: Ua runs right from the centre (1586, 5589) to 2168,
+  // beyond Ia.
+  EXPECT_EQ(image.pixelColor(2100, 5589), QColor(255, 128, 0));
 }
 
 // A recording of `count` samples whose channels hold `values[c]` throughout.
@@ -221,6 +358,30 @@ TEST(RecordReport, CurvesAndOverflowMarksOnPaperOf6800By4800) {
   EXPECT_EQ(CountInRow(image, 1000, 400, 5000, red), 0);
 }
 
+TEST(RecordReport, TheTwoNoteLinesDoNotOverlapOnPaper) {
+  // A printer's page: 6800 × 4800 pixels at 600 dpi, where an 8-point line is taller than
+  // a hundredth of the page. The note stands from x = 1125 between y = 4184 and the
+  // information block's rule, 6 pixels wide about y = 4350.
+  QImage image = WhitePage(6800, 4800);
+  image.setDotsPerMeterX(23622);
+  image.setDotsPerMeterY(23622);
+  RecordChartState state;
+  Recording none(1, {0, 0, 0, 0, 0, 0});
+  none.data.Data.FileReady = false;
+  {
+    QPainter painter(&image);
+    DrawRecordReport(painter, 6800, 4800, 10, state, none.data, PrintInfo{});
+  }
+  std::vector<int> bands;  // the first row of each run of rows with ink
+  bool inked = false;
+  for (int y = 4184; y < 4347; ++y) {
+    const bool ink = InkIn(image, QRect(1125, y, 2900, 1)).marked > 0;
+    if (ink && !inked) bands.push_back(y);
+    inked = ink;
+  }
+  EXPECT_EQ(bands.size(), 2u);
+}
+
 class ReportPdf : public ::testing::Test {
  protected:
   void SetUp() override { qputenv("RXM5620_CONFIG_DIR", dir.path().toUtf8()); }
@@ -239,6 +400,8 @@ TEST_F(ReportPdf, TheTextOfAPdfReportCanBeSearched) {
   auto record = KnownReading();
   record->Set.Channel[0].VoltageTrms = 1234.5f;
   record->Set.ThreePhase.EnergyWp = 123.125;
+  record->Set.Channel[0].VoltageThdF = 0.0234f;
+  record->Set.Channel[0].VoltageHarmonics[1] = 234.56f;
   MeasurementReport report;
   report.Record = record.get();
 
@@ -254,6 +417,8 @@ TEST_F(ReportPdf, TheTextOfAPdfReportCanBeSearched) {
   EXPECT_TRUE(plain.contains(QString::fromUtf8("Temperature：2F"))) << plain.toStdString();
   EXPECT_TRUE(plain.contains("1.23 K V")) << plain.toStdString();
   EXPECT_TRUE(plain.contains("123.12 KWH")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("2.34 %")) << plain.toStdString();
+  EXPECT_TRUE(plain.contains("234.56")) << plain.toStdString();
 
   IniFile info = PrintInfoFile();
   info.WriteString("PrintInfo", "ProjectName", QString::fromUtf8("变电站三号线"));

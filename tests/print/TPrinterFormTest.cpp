@@ -8,17 +8,22 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 
 #include "display/MeasurementModel.h"
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "print/PrintInfo.h"
+#include "print/ReportDocument.h"
 #include "print/ReportMode.h"
 #include "print/TEnterInfoForm.h"
 #include "print/TPrinterForm.h"
@@ -165,6 +170,62 @@ TEST_F(PrintWindows, TheInformationWindowReadsOnceAndWritesOnEnter) {
   TEnterInfoForm again;  // a new run reads what was entered
   EXPECT_EQ(again.Edit1->text(), QString::fromUtf8("  变电站 = A;[B]"));
   EXPECT_TRUE(again.SeSkinRadioButton2->isChecked());
+}
+
+// A click as the window system delivers it, so that a window blocked by a modal one
+// ignores it.
+void SystemClick(QWidget* button) {
+  QWidget* window = button->window();
+  QTest::mouseClick(window->windowHandle(), Qt::LeftButton, {},
+                    button->mapTo(window, button->rect().center()));
+}
+
+TEST_F(PrintWindows, TheInformationWindowTakesInputOverTheModalPreviewAndEnterRedrawsIt) {
+  // As at start-up: both windows belong to the main window, and the main window wires the
+  // information window to the preview.
+  QWidget main;
+  auto* preview = new TPrinterForm(&main);
+  auto* info = new TEnterInfoForm(&main);
+  preview->SetEnterInfoForm(info);
+  preview->resize(833, 627);
+  info->Edit1->clear();
+
+  QImage before;
+  bool hidden = false;
+  // The preview runs modal, as its openers show it; the script runs inside.
+  QTimer::singleShot(0, preview, [&] {
+    SystemClick(preview->SeSkinButton2);  // Input information
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(info, 10000));
+    preview->Rongqi->verticalScrollBar()->setValue(500);
+    before = preview->Surface(0).copy();
+    info->Edit1->setFocus();
+    for (char c : QByteArray("Bridge 7")) QTest::keyClick(info->windowHandle(), c);
+    SystemClick(info->SeSkinButton1);  // Enter
+    hidden = QTest::qWaitFor([&] { return !info->isVisible(); }, 10000);
+    preview->done(QDialog::Accepted);
+  });
+  QTimer::singleShot(60000, preview, [&] { preview->done(QDialog::Rejected); });
+  EXPECT_EQ(preview->exec(), QDialog::Accepted);
+
+  EXPECT_EQ(info->Edit1->text(), "Bridge 7");
+  EXPECT_TRUE(hidden);
+  const PrintInfo entered = ReadPrintInfo();
+  EXPECT_EQ(entered.ProjectName, "Bridge 7");
+  // The first page shows the new information, from the top.
+  MeasurementReport report;
+  report.Record = &MeasurementData;
+  report.Info = entered;
+  QImage expected(preview->Surface(0).size(), QImage::Format_RGB32);
+  expected.fill(Qt::white);
+  {
+    QPainter painter(&expected);
+    DrawReportPage(painter, preview->Ch1PrinterPreview->width(),
+                   preview->Ch1PrinterPreview->height(), report, 1);
+  }
+  EXPECT_TRUE(preview->Surface(0) != before);
+  EXPECT_TRUE(preview->Surface(0) == expected);
+  EXPECT_EQ(preview->Rongqi->verticalScrollBar()->value(), 0);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 }  // namespace

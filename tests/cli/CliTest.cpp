@@ -11,6 +11,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 #include <cstring>
@@ -247,6 +248,79 @@ TEST_F(Cli, MalformedInputFilesFailWithOneAndLeaveNoOutput) {
   EXPECT_EQ(exported.code, 1);
   EXPECT_TRUE(exported.err.contains("not a record file")) << exported.err.toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"empty.qvr", "short.qvm"}));
+}
+
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+// Every entry of `path`, hidden ones (a writer's temporary file) included.
+QStringList Entries(const QString& path) {
+  return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct BadInputCase {
+  QStringList arguments;  // "IN" stands for the input's path, "OUT" for an output's
+  const char* input;      // a file made below
+  const char* why;        // after "rxm5620-cli: <input>: "
+};
+
+// A reading is exactly 8386 bytes, and a recording is never taken for one, whatever its name.
+TEST_F(Cli, AFileThatIsNoReadingIsRefusedWithOneLine) {
+  const QByteArray reading = Contents(kKnownReading);
+  const QByteArray recording = Contents(kKnownRecord);
+  ASSERT_EQ(reading.size(), 8386);
+  ASSERT_GT(recording.size(), 32016);
+  WriteBytes(Path("empty.qvm"), {});
+  WriteBytes(Path("short.qvm"), reading.left(8385));
+  WriteBytes(Path("long.qvm"), reading + '\0');
+  WriteBytes(Path("trend.qvr"), recording);
+  WriteBytes(Path("trend.qvm"), recording);           // a recording by its content
+  WriteBytes(Path("cut.QVR"), recording.left(8386));  // a recording by its name
+  const QStringList made = Entries(dir.path());
+
+  const char* const kRecording =
+      "a record file, not a measurement file: use export, or report with a .qvr name, for a "
+      "recording";
+  const BadInputCase cases[] = {
+      {{"show", "IN"},
+       "empty.qvm",
+       "not a measurement file: 0 bytes, where a measurement file has exactly 8386"},
+      {{"show", "IN"},
+       "short.qvm",
+       "not a measurement file: 8385 bytes, where a measurement file has exactly 8386"},
+      {{"show", "--json", "IN"},
+       "long.qvm",
+       "not a measurement file: 8387 bytes, where a measurement file has exactly 8386"},
+      {{"show", "IN"}, "trend.qvr", kRecording},
+      {{"show", "--json", "IN"}, "trend.qvm", kRecording},
+      {{"show", "IN"}, "cut.QVR", kRecording},
+      {{"report", "IN", "--pdf", "OUT"}, "trend.qvm", kRecording},
+      {{"report", "IN", "--pdf", "OUT", "--pages", "1"},
+       "long.qvm",
+       "not a measurement file: 8387 bytes, where a measurement file has exactly 8386"},
+  };
+  for (const BadInputCase& c : cases) {
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings(QRegularExpression("^IN$"), Path(c.input));
+    arguments.replaceInStrings(QRegularExpression("^OUT$"), Path("out.pdf"));
+    const Outcome run = RunCli(arguments);
+    const std::string what = arguments.join(' ').toStdString();
+    EXPECT_EQ(run.code, 1) << what;
+    EXPECT_EQ(run.err.toStdString(),
+              QString("rxm5620-cli: %1: %2\n").arg(Path(c.input), c.why).toStdString())
+        << what;
+    EXPECT_TRUE(run.out.isEmpty()) << what;
+  }
+  EXPECT_EQ(Entries(dir.path()), made);
 }
 
 TEST_F(Cli, ExportCsvOfTheKnownRecordingRoundTripsToItsBuffers) {

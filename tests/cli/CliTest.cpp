@@ -1,7 +1,10 @@
 // The batch tool as a script runs it: a real process, real files, and the simulated
 // instrument over a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +16,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -444,6 +448,39 @@ TEST_F(Cli, AnAbsentPortFailsAtOnceAndASilentOneAfterTheTimeout) {
   EXPECT_EQ(quiet.code, 1);
   EXPECT_TRUE(quiet.err.contains("no reading within 3 s")) << quiet.err.toStdString();
   EXPECT_TRUE(quiet.err.contains("nothing came back")) << quiet.err.toStdString();
+  EXPECT_FALSE(QFile::exists(Path("r.qvm")));
+}
+
+struct PortCase {
+  QString port;
+  QString cause;  // after "rxm5620-cli: <port>: cannot open the port: "
+};
+
+// The window's box text is for the window; the tool's line names the port and the cause.
+TEST_F(Cli, APortThatDoesNotOpenIsNamedWithTheCause) {
+  WriteBytes(Path("plain"), "not a tty");
+  ASSERT_TRUE(QFile::link(Path("gone"), portDir.filePath("COM4")));  // its device is unplugged
+  PtyPair held;                                                      // another program has it
+  const int holder = ::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const QString slave = QString::fromStdString(held.SlavePath());
+  const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+
+  const PortCase cases[] = {
+      {Path("no-such-tty"), missing},
+      {"COM4", missing},
+      {Path("plain"), "not a serial device"},
+      {slave, slave + " is in use by another program."},
+  };
+  for (const PortCase& c : cases) {
+    const Outcome run = RunCli({"read", "--port", c.port, "--out", Path("r.qvm")});
+    EXPECT_EQ(run.code, 1) << c.port.toStdString();
+    EXPECT_EQ(
+        run.err.toStdString(),
+        QString("rxm5620-cli: %1: cannot open the port: %2\n").arg(c.port, c.cause).toStdString());
+  }
+  ::close(holder);
   EXPECT_FALSE(QFile::exists(Path("r.qvm")));
 }
 

@@ -14,3 +14,8 @@ bool IsRecordingFile(const QString& path);
 void ReadReadingOrFail(const QString& path, MeasurementRecord& record);
 // Opens `path` into Recording's opened buffers; a file without one whole record fails.
 OpenedRecording OpenRecordingOrFail(const QString& path);
+
+// Fails unless `path` can be written as the tool writes its outputs (a temporary file
+// beside it, renamed over it): its folder exists and takes new files, and an existing
+// target is a file that may be replaced. Writes nothing.
+void CheckOutputOrFail(const QString& path);

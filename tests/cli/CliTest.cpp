@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <QCoreApplication>
@@ -509,6 +510,48 @@ TEST_F(Cli, RecordTakesSamplesForTheDurationAndSavesThem) {
   EXPECT_EQ(std::memcmp(opened.Parameters, expected, sizeof expected), 0);
   EXPECT_NEAR(values[0][0], 230.0f, 10.0f);  // CH1 voltage
   EXPECT_GT(times[0], 40000.0);
+}
+
+struct OutputCase {
+  const char* out;  // in the temporary folder
+  QString why;      // after "rxm5620-cli: <out>: cannot create the file: "
+  bool asRoot;      // whether root, who writes anywhere, is refused too
+};
+
+// The output is checked before the port: COM9 has no device, so a check after opening the
+// port would fail with the port's line instead.
+TEST_F(Cli, RecordRefusesAnOutputItCannotCreateBeforeOpeningThePort) {
+  WriteBytes(Path("plain"), "a file, not a folder");
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("locked"));
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+  WriteBytes(Path("kept.qvr"), "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("kept.qvr")).constData(), 0444), 0);
+  const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+  const QStringList made = Entries(dir.path());
+
+  const OutputCase cases[] = {
+      {"missing/r.qvr", "the folder " + Path("missing") + " does not exist", true},
+      {"plain/r.qvr", Path("plain") + " is not a folder", true},
+      {"sub", "it is a folder", true},
+      {"locked/r.qvr", "the folder " + Path("locked") + " is not writable: " + denied, false},
+      {"kept.qvr", "the file may not be replaced: " + denied, false},
+  };
+  for (const OutputCase& c : cases) {
+    if (!c.asRoot && ::geteuid() == 0) continue;
+    const Outcome run =
+        RunCli({"record", "--port", "COM9", "--params", "0,1,2,3,4,5", "--step", "0", "--save", "0",
+                "--duration", "5", "--timeout", "60", "--out", Path(c.out)});
+    EXPECT_EQ(run.code, 1) << c.out;
+    EXPECT_EQ(run.err.toStdString(), QString("rxm5620-cli: %1: cannot create the file: %2\n")
+                                         .arg(Path(c.out), c.why)
+                                         .toStdString());
+  }
+  EXPECT_EQ(Entries(dir.path()), made);
+  EXPECT_TRUE(Entries(Path("sub")).isEmpty());
+  EXPECT_TRUE(Entries(Path("locked")).isEmpty());
+  EXPECT_EQ(Contents(Path("kept.qvr")), "old");
+  ::chmod(QFile::encodeName(Path("locked")).constData(), 0755);  // so that the folder goes
 }
 
 TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {

@@ -1,11 +1,50 @@
 #include "cli/CliFiles.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+#include <cstring>
+
 #include "cli/CliError.h"
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "record/RecordState.h"
 
+namespace {
+
+// The system's reason why the caller may not write `path` (`mode` as for access), or an
+// empty text when it may.
+QString WriteRefusal(const QString& path, int mode) {
+  if (::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) == 0) return {};
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
+
+}  // namespace
+
+bool IsRecordingFile(const QString& path) {
+  const QFileInfo info(path);
+  return info.suffix().compare("qvr", Qt::CaseInsensitive) == 0 ||
+         (info.isFile() && WholeRecords(info.size()) > 0);
+}
+
 void ReadReadingOrFail(const QString& path, MeasurementRecord& record) {
+  // The application reads the first 8386 bytes of anything; a script is better told.
+  const QFileInfo info(path);
+  if (info.isFile()) {
+    if (IsRecordingFile(path))
+      Failure(path +
+              ": a record file, not a measurement file: use export, or report with a .qvr "
+              "name, for a recording");
+    if (info.size() != kMeasurementRecordSize)
+      Failure(QString("%1: not a measurement file: %2 bytes, where a measurement file has "
+                      "exactly %3")
+                  .arg(path)
+                  .arg(info.size())
+                  .arg(kMeasurementRecordSize));
+  }
   try {
     ReadMeasurementFile(path, record);
   } catch (const AppError& error) {
@@ -26,4 +65,25 @@ OpenedRecording OpenRecordingOrFail(const QString& path) {
                 .arg(path)
                 .arg(kRecordBlockSize));
   return opened;
+}
+
+void CheckOutputOrFail(const QString& path) {
+  const QFileInfo target(path);
+  const QFileInfo folder(target.absolutePath());
+  QString why;
+  if (!folder.exists()) {
+    why = QString("the folder %1 does not exist").arg(folder.filePath());
+  } else if (!folder.isDir()) {
+    why = QString("%1 is not a folder").arg(folder.filePath());
+  } else if (target.isDir()) {
+    why = "it is a folder";
+  } else if (const QString refused = WriteRefusal(folder.filePath(), W_OK | X_OK);
+             !refused.isEmpty()) {
+    why = QString("the folder %1 is not writable: %2").arg(folder.filePath(), refused);
+  } else if (target.exists()) {
+    // The rename would replace a read-only file; the application's writer refuses to.
+    if (const QString denied = WriteRefusal(target.filePath(), W_OK); !denied.isEmpty())
+      why = "the file may not be replaced: " + denied;
+  }
+  if (!why.isEmpty()) Failure(path + ": cannot create the file: " + why);
 }

@@ -7,6 +7,15 @@
 #include "display/MeasurementModel.h"
 #include "record/RecordFile.h"
 
+// Whether the tool takes `path` for a recording: named .qvr, or holding a whole record of a
+// record file, which is longer than any measurement file.
+bool IsRecordingFile(const QString& path);
+// Reads a measurement file: exactly 8386 bytes, and not a recording.
 void ReadReadingOrFail(const QString& path, MeasurementRecord& record);
 // Opens `path` into Recording's opened buffers; a file without one whole record fails.
 OpenedRecording OpenRecordingOrFail(const QString& path);
+
+// Fails unless `path` can be written as the tool writes its outputs (a temporary file
+// beside it, renamed over it): its folder exists and takes new files, and an existing
+// target is a file that may be replaced. Writes nothing.
+void CheckOutputOrFail(const QString& path);

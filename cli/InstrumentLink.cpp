@@ -7,7 +7,9 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "cli/CliError.h"
 #include "link/BindComm1.h"
@@ -16,6 +18,7 @@
 #include "link/LinkState.h"
 #include "link/PortScan.h"
 #include "platform/PortDirectory.h"
+#include "platform/SerialPort.h"
 
 namespace {
 
@@ -72,14 +75,21 @@ void InstrumentLink::Open() {
   try {
     comm_.SetPortOpen(true);
   } catch (const AppError& error) {
-    // The box's text names no port; the reason after it does, when the system gave one.
+    // The window's box text is not for a log line: the English reason after it when the
+    // system gave one (permission, busy), else what the failed open's errno says.
     QString reason = error.Text().section("\r\r", 1).simplified();
     if (reason.isEmpty()) {
-      reason = options_.port.devicePath.empty() && PortDevicePath(options_.port.number).empty()
-                   ? QString("no such port (no entry %1 in %2%3)")
-                         .arg(options_.port.Name(), QString::fromStdString(PortDirectory()),
-                              SystemPortsEnabled() ? ", no system device" : "")
-                   : error.Text().simplified();
+      if (options_.port.devicePath.empty() && PortDevicePath(options_.port.number).empty()) {
+        reason = QString("no such port (no entry %1 in %2%3)")
+                     .arg(options_.port.Name(), QString::fromStdString(PortDirectory()),
+                          SystemPortsEnabled() ? ", no system device" : "");
+      } else if (!error.Text().startsWith(QString::fromUtf8(kCommOpenFailedText))) {
+        reason = error.Text().simplified();
+      } else if (const int code = SerialPort::LastOpenError(); code == ENOTTY) {
+        reason = "not a serial device";
+      } else {
+        reason = QString::fromLocal8Bit(std::strerror(code));
+      }
     }
     Failure(QString("%1: cannot open the port: %2").arg(options_.port.Name(), reason));
   }

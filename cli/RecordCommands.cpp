@@ -110,6 +110,8 @@ int RecordCommand(const QStringList& arguments) {
   const QString out = Required(parser, "out");
   const int timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
   const bool quiet = parser.isSet("quiet");
+  // A folder that is missing or read-only is told now, not after the first reading.
+  CheckOutputOrFail(out);
 
   Recording.Allocate();
   for (int c = 0; c < kRecordChannels; ++c) Recording.RecordSelection[c] = parameters[c];

@@ -62,6 +62,9 @@ class SerialPort {
   // errno telling why (ENOENT when the number maps to no device, EBUSY when held).
   static std::unique_ptr<SerialPort> Open(int portNumber);
   static std::unique_ptr<SerialPort> OpenPath(const std::string& devicePath);
+  // The errno of this thread's last Open or OpenPath that failed, 0 before any: a caller
+  // that reports the failure later finds errno itself overwritten by then.
+  static int LastOpenError();
 
   ~SerialPort();  // stops the reader and closes the device
   SerialPort(const SerialPort&) = delete;

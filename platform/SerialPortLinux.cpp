@@ -167,19 +167,15 @@ struct SerialPort::Impl {
 SerialPort::SerialPort(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 SerialPort::~SerialPort() = default;
 
-std::unique_ptr<SerialPort> SerialPort::Open(int portNumber) {
-  const std::string path = PortDevicePath(portNumber);
-  if (path.empty()) {
-    errno = ENOENT;
-    return nullptr;
-  }
-  return OpenPath(path);
-}
+namespace {
 
-std::unique_ptr<SerialPort> SerialPort::OpenPath(const std::string& devicePath) {
+thread_local int lastOpenError = 0;
+
+// The device opened, made raw and read by its reader; null with errno on failure.
+std::unique_ptr<SerialPort::Impl> StartDevice(const std::string& devicePath) {
   const int fd = OpenExclusive(devicePath);
   if (fd < 0) return nullptr;
-  auto impl = std::make_unique<Impl>();
+  auto impl = std::make_unique<SerialPort::Impl>();
   impl->path = devicePath;
   impl->fd = fd;
   ::ioctl(fd, TIOCEXCL);  // keeps further opens out (root excepted; the lock covers that)
@@ -201,13 +197,37 @@ std::unique_ptr<SerialPort> SerialPort::OpenPath(const std::string& devicePath) 
     impl->CollectLineErrorsLocked();
   }
   try {
-    impl->reader = std::thread(&Impl::ReadLoop, impl.get(), fd);
+    impl->reader = std::thread(&SerialPort::Impl::ReadLoop, impl.get(), fd);
   } catch (const std::system_error&) {
     impl.reset();
     errno = EAGAIN;
     return nullptr;
   }
+  return impl;
+}
+
+}  // namespace
+
+std::unique_ptr<SerialPort> SerialPort::Open(int portNumber) {
+  const std::string path = PortDevicePath(portNumber);
+  if (path.empty()) {
+    errno = lastOpenError = ENOENT;
+    return nullptr;
+  }
+  return OpenPath(path);
+}
+
+std::unique_ptr<SerialPort> SerialPort::OpenPath(const std::string& devicePath) {
+  std::unique_ptr<Impl> impl = StartDevice(devicePath);
+  if (!impl) {
+    lastOpenError = errno;
+    return nullptr;
+  }
   return std::unique_ptr<SerialPort>(new SerialPort(std::move(impl)));
+}
+
+int SerialPort::LastOpenError() {
+  return lastOpenError;
 }
 
 bool SerialPort::SetupQueues(uint32_t inputBytes, uint32_t outputBytes) {

@@ -89,7 +89,7 @@ OpenedRecording ReadRecordFile(const QString& path, SampleBuffers& buffers,
   }
   OpenedRecording opened;
   const qint64 size = file.size();
-  const qint64 whole = size / kRecordBlockSize;
+  const qint64 whole = WholeRecords(size);
   opened.TrailingBytes = size % kRecordBlockSize != 0;
   opened.TooManyRecords = whole > kMaxRecords;
   const int records = static_cast<int>(std::min<qint64>(whole, kMaxRecords));

@@ -35,6 +35,11 @@ static_assert(offsetof(RecordBlockData, Reserved1) == 32006);
 static_assert(offsetof(RecordBlockData, Count) == 32008);
 static_assert(offsetof(RecordBlockData, Reserved2) == 32012);
 
+// The whole records in a file of `size` bytes; a file without one is no record file.
+inline qint64 WholeRecords(qint64 size) {
+  return size / kRecordBlockSize;
+}
+
 // One recording in memory: six channels and the sample times, each of full capacity.
 struct SampleBuffers {
   float* Values[kRecordChannels] = {};

@@ -1,7 +1,11 @@
 // The batch tool as a script runs it: a real process, real files, and the simulated
 // instrument over a pseudo-terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QDir>
@@ -11,7 +15,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -249,6 +255,79 @@ TEST_F(Cli, MalformedInputFilesFailWithOneAndLeaveNoOutput) {
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"empty.qvr", "short.qvm"}));
 }
 
+void WriteBytes(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+  ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+  return file.readAll();
+}
+
+// Every entry of `path`, hidden ones (a writer's temporary file) included.
+QStringList Entries(const QString& path) {
+  return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+struct BadInputCase {
+  QStringList arguments;  // "IN" stands for the input's path, "OUT" for an output's
+  const char* input;      // a file made below
+  const char* why;        // after "rxm5620-cli: <input>: "
+};
+
+// A reading is exactly 8386 bytes, and a recording is never taken for one, whatever its name.
+TEST_F(Cli, AFileThatIsNoReadingIsRefusedWithOneLine) {
+  const QByteArray reading = Contents(kKnownReading);
+  const QByteArray recording = Contents(kKnownRecord);
+  ASSERT_EQ(reading.size(), 8386);
+  ASSERT_GT(recording.size(), 32016);
+  WriteBytes(Path("empty.qvm"), {});
+  WriteBytes(Path("short.qvm"), reading.left(8385));
+  WriteBytes(Path("long.qvm"), reading + '\0');
+  WriteBytes(Path("trend.qvr"), recording);
+  WriteBytes(Path("trend.qvm"), recording);           // a recording by its content
+  WriteBytes(Path("cut.QVR"), recording.left(8386));  // a recording by its name
+  const QStringList made = Entries(dir.path());
+
+  const char* const kRecording =
+      "a record file, not a measurement file: use export, or report with a .qvr name, for a "
+      "recording";
+  const BadInputCase cases[] = {
+      {{"show", "IN"},
+       "empty.qvm",
+       "not a measurement file: 0 bytes, where a measurement file has exactly 8386"},
+      {{"show", "IN"},
+       "short.qvm",
+       "not a measurement file: 8385 bytes, where a measurement file has exactly 8386"},
+      {{"show", "--json", "IN"},
+       "long.qvm",
+       "not a measurement file: 8387 bytes, where a measurement file has exactly 8386"},
+      {{"show", "IN"}, "trend.qvr", kRecording},
+      {{"show", "--json", "IN"}, "trend.qvm", kRecording},
+      {{"show", "IN"}, "cut.QVR", kRecording},
+      {{"report", "IN", "--pdf", "OUT"}, "trend.qvm", kRecording},
+      {{"report", "IN", "--pdf", "OUT", "--pages", "1"},
+       "long.qvm",
+       "not a measurement file: 8387 bytes, where a measurement file has exactly 8386"},
+  };
+  for (const BadInputCase& c : cases) {
+    QStringList arguments = c.arguments;
+    arguments.replaceInStrings(QRegularExpression("^IN$"), Path(c.input));
+    arguments.replaceInStrings(QRegularExpression("^OUT$"), Path("out.pdf"));
+    const Outcome run = RunCli(arguments);
+    const std::string what = arguments.join(' ').toStdString();
+    EXPECT_EQ(run.code, 1) << what;
+    EXPECT_EQ(run.err.toStdString(),
+              QString("rxm5620-cli: %1: %2\n").arg(Path(c.input), c.why).toStdString())
+        << what;
+    EXPECT_TRUE(run.out.isEmpty()) << what;
+  }
+  EXPECT_EQ(Entries(dir.path()), made);
+}
+
 TEST_F(Cli, ExportCsvOfTheKnownRecordingRoundTripsToItsBuffers) {
   const Outcome run = RunCli({"export", kKnownRecord, "--csv", Path("known.csv")});
   ASSERT_EQ(run.code, 0) << run.err.toStdString();
@@ -373,6 +452,39 @@ TEST_F(Cli, AnAbsentPortFailsAtOnceAndASilentOneAfterTheTimeout) {
   EXPECT_FALSE(QFile::exists(Path("r.qvm")));
 }
 
+struct PortCase {
+  QString port;
+  QString cause;  // after "rxm5620-cli: <port>: cannot open the port: "
+};
+
+// The window's box text is for the window; the tool's line names the port and the cause.
+TEST_F(Cli, APortThatDoesNotOpenIsNamedWithTheCause) {
+  WriteBytes(Path("plain"), "not a tty");
+  ASSERT_TRUE(QFile::link(Path("gone"), portDir.filePath("COM4")));  // its device is unplugged
+  PtyPair held;                                                      // another program has it
+  const int holder = ::open(held.SlavePath().c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  ASSERT_EQ(::flock(holder, LOCK_EX | LOCK_NB), 0);
+  const QString slave = QString::fromStdString(held.SlavePath());
+  const QString missing = QString::fromLocal8Bit(std::strerror(ENOENT));
+
+  const PortCase cases[] = {
+      {Path("no-such-tty"), missing},
+      {"COM4", missing},
+      {Path("plain"), "not a serial device"},
+      {slave, slave + " is in use by another program."},
+  };
+  for (const PortCase& c : cases) {
+    const Outcome run = RunCli({"read", "--port", c.port, "--out", Path("r.qvm")});
+    EXPECT_EQ(run.code, 1) << c.port.toStdString();
+    EXPECT_EQ(
+        run.err.toStdString(),
+        QString("rxm5620-cli: %1: cannot open the port: %2\n").arg(c.port, c.cause).toStdString());
+  }
+  ::close(holder);
+  EXPECT_FALSE(QFile::exists(Path("r.qvm")));
+}
+
 TEST_F(Cli, RecordTakesSamplesForTheDurationAndSavesThem) {
   StartSimulator(6);
   const Outcome run =
@@ -398,6 +510,48 @@ TEST_F(Cli, RecordTakesSamplesForTheDurationAndSavesThem) {
   EXPECT_EQ(std::memcmp(opened.Parameters, expected, sizeof expected), 0);
   EXPECT_NEAR(values[0][0], 230.0f, 10.0f);  // CH1 voltage
   EXPECT_GT(times[0], 40000.0);
+}
+
+struct OutputCase {
+  const char* out;  // in the temporary folder
+  QString why;      // after "rxm5620-cli: <out>: cannot create the file: "
+  bool asRoot;      // whether root, who writes anywhere, is refused too
+};
+
+// The output is checked before the port: COM9 has no device, so a check after opening the
+// port would fail with the port's line instead.
+TEST_F(Cli, RecordRefusesAnOutputItCannotCreateBeforeOpeningThePort) {
+  WriteBytes(Path("plain"), "a file, not a folder");
+  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+  ASSERT_TRUE(QDir(dir.path()).mkpath("locked"));
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
+  WriteBytes(Path("kept.qvr"), "old");
+  ASSERT_EQ(::chmod(QFile::encodeName(Path("kept.qvr")).constData(), 0444), 0);
+  const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
+  const QStringList made = Entries(dir.path());
+
+  const OutputCase cases[] = {
+      {"missing/r.qvr", "the folder " + Path("missing") + " does not exist", true},
+      {"plain/r.qvr", Path("plain") + " is not a folder", true},
+      {"sub", "it is a folder", true},
+      {"locked/r.qvr", "the folder " + Path("locked") + " is not writable: " + denied, false},
+      {"kept.qvr", "the file may not be replaced: " + denied, false},
+  };
+  for (const OutputCase& c : cases) {
+    if (!c.asRoot && ::geteuid() == 0) continue;
+    const Outcome run =
+        RunCli({"record", "--port", "COM9", "--params", "0,1,2,3,4,5", "--step", "0", "--save", "0",
+                "--duration", "5", "--timeout", "60", "--out", Path(c.out)});
+    EXPECT_EQ(run.code, 1) << c.out;
+    EXPECT_EQ(run.err.toStdString(), QString("rxm5620-cli: %1: cannot create the file: %2\n")
+                                         .arg(Path(c.out), c.why)
+                                         .toStdString());
+  }
+  EXPECT_EQ(Entries(dir.path()), made);
+  EXPECT_TRUE(Entries(Path("sub")).isEmpty());
+  EXPECT_TRUE(Entries(Path("locked")).isEmpty());
+  EXPECT_EQ(Contents(Path("kept.qvr")), "old");
+  ::chmod(QFile::encodeName(Path("locked")).constData(), 0755);  // so that the folder goes
 }
 
 TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {

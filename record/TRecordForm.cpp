@@ -539,17 +539,21 @@ void TRecordForm::RedrawChart() {
   if (W <= 0 || H <= 0) return;
   {
     QPainter painter(&chartImage_);
+    const ChartData data = CurrentData();
     const ChartTexts texts =
-        DrawRecordChart(painter, W, H, chart_, CurrentData(), WaveBackground, ScaleColor);
+        DrawRecordChart(painter, W, H, chart_, data, WaveBackground, ScaleColor);
     if (mouseX_ >= 0 && mouseX_ < W) {
       painter.setPen(QPen(QColor(160, 160, 164), 1, Qt::DotLine));
       painter.drawLine(mouseX_, 0, mouseX_, H);
     }
-    SetStatus(0, texts.Step);
-    SetStatus(4, texts.Length);
-    // With no point drawn the start and end show their captions alone.
-    SetStatus(2, texts.Points >= 1 ? texts.Start : "Start:");
-    SetStatus(3, texts.Points >= 1 ? texts.End : "End:");
+    // Without a record file the status bar keeps the step and save texts of the settings.
+    if (data.FileReady) {
+      SetStatus(0, texts.Step);
+      SetStatus(4, texts.Length);
+      // With no point drawn the start and end show their captions alone.
+      SetStatus(2, texts.Points >= 1 ? texts.Start : "Start:");
+      SetStatus(3, texts.Points >= 1 ? texts.End : "End:");
+    }
     for (int c = 0; c < kRecordChannels; ++c) {
       if (texts.Points >= 1 && chart_.ChannelVisible[c]) {
         Images[c]->move(0, std::clamp(texts.MarkerTop[c], -14, H));

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstring>
 
 #include "link/LinkState.h"
@@ -106,12 +107,13 @@ TEST_F(RecordWindow, ARecordingIsSavedAtEverySaveAndStopKeepsTheLastSave) {
     EXPECT_EQ(unshown.StatusText(1), "Save time: 10S");
   }
   auto form = Window();
-  EXPECT_EQ(form->StatusText(0), "Setp: 1S") << "the chart's zoom";
+  EXPECT_EQ(form->StatusText(0), "Step: 1S") << "no file yet: the setting's text stays";
   EXPECT_EQ(form->Timer1->interval(), 1000);
   EXPECT_EQ(form->TimerSave->interval(), 10000);
   EXPECT_EQ(form->Names[1]->text(), "CH2 Frequency");
   chosen = dir.filePath("trend.qvr");
   form->NewClick();
+  EXPECT_EQ(form->StatusText(0), "Setp: 1S") << "the chart's zoom, once a file is ready";
   EXPECT_TRUE(form->SeSkinSpeedButton5->isEnabled());
   SamplingMode = kSamplingContinuous;
   form->StartClick();
@@ -326,6 +328,28 @@ TEST_F(RecordWindow, ExportAsksBeforeItKeepsTheFile) {
   EXPECT_TRUE(lines[4].contains(",233,")) << lines[4].toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
       << "the record file and the export, nothing else";
+}
+
+// Until New or Open the chart draws no curves and leaves the status bar as the settings
+// wrote it, whatever redraws it.
+TEST_F(RecordWindow, BeforeAFileTheStatusBarKeepsItsTexts) {
+  Settings("[RecordSet]\nSampingSetp=2\nSaveSetp=1\n");
+  auto form = Window();
+  // The chart's first drawing, shortly after the creation.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ScrollBar1ChangeTimer->isActive(); }, 10000));
+  form->resize(900, 700);
+  QApplication::processEvents();
+  form->MouseReadout(40);
+  form->RangeButtonClick();
+  form->ViewModeClick();
+  const QStringList expected = {"Step: 3S", "Save time: 15S", "Start:", "End:", "Length:"};
+  for (int panel = 0; panel < 5; ++panel) EXPECT_EQ(form->StatusText(panel), expected[panel]);
+
+  form->ViewModeClick();
+  chosen = dir.filePath("new.qvr");
+  form->NewClick();
+  EXPECT_EQ(form->StatusText(0), "Setp: 1S");
+  EXPECT_EQ(form->StatusText(4), "Length: 0");
 }
 
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {

@@ -352,6 +352,27 @@ TEST_F(RecordWindow, BeforeAFileTheStatusBarKeepsItsTexts) {
   EXPECT_EQ(form->StatusText(4), "Length: 0");
 }
 
+// The count rule: sample 0 is never drawn, so a file of 20 samples shows 19 points, and
+// opening it again shows the same.
+TEST_F(RecordWindow, AFileOfTwentySamplesShowsNineteenPoints) {
+  auto form = Window();
+  chosen = dir.filePath("twenty.qvr");
+  form->NewClick();
+  SamplingMode = kSamplingContinuous;
+  form->StartClick();
+  Tick(*form, 20);
+  form->TimerSaveTimer();
+  form->StopClick();
+  ASSERT_EQ(FileCount(chosen), std::make_pair(20, 1));
+  EXPECT_EQ(form->StatusText(4), "Length: 19") << "the recording itself";
+  for (int opening = 0; opening < 2; ++opening) {
+    form->OpenClick();
+    EXPECT_EQ(state.OpenedLastIndex, 19);
+    EXPECT_EQ(form->StatusText(4), "Length: 19");
+    EXPECT_TRUE(form->StatusText(2).startsWith("Start: "));
+  }
+}
+
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {
   auto form = Window();
   const char* texts[3] = {"Display: positive and negative values show",

@@ -757,6 +757,10 @@ bool TRecordForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
       const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
       RunHandler([this, x] { MouseReadout(x); });
+    } else if (event->type() == QEvent::Leave) {
+      // The mouse line goes with the mouse.
+      mouseX_ = -1;
+      RunHandler([this] { RedrawChart(); });
     } else if (event->type() == QEvent::MouseButtonDblClick) {
       TrackBar1->setVisible(!TrackBar1->isVisible());
     } else if (event->type() == QEvent::Resize) {

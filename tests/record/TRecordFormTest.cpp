@@ -5,10 +5,12 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstring>
 
+#include "display/PlotImages.h"
 #include "link/LinkState.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
@@ -371,6 +373,39 @@ TEST_F(RecordWindow, AFileOfTwentySamplesShowsNineteenPoints) {
     EXPECT_EQ(form->StatusText(4), "Length: 19");
     EXPECT_TRUE(form->StatusText(2).startsWith("Start: "));
   }
+}
+
+// The dotted line follows the mouse over the chart and goes when the mouse leaves; later
+// redraws do not bring it back.
+TEST_F(RecordWindow, TheMouseLineGoesWhenTheMouseLeaves) {
+  WaveBackground = Qt::black;
+  ScaleColor = QColor(0, 128, 128);
+  auto form = Window();
+  chosen = dir.filePath("mouse.qvr");
+  form->NewClick();
+  const int x = 103;  // between two vertical grid lines
+  auto linePixels = [&] {
+    const QImage chart = form->Pic4->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < chart.height(); ++y) {
+      if (chart.pixelColor(x, y) == QColor(160, 160, 164)) ++count;
+    }
+    return count;
+  };
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), form->Pic4->mapToGlobal(QPointF(x, 50)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Pic4, &move);
+  EXPECT_GT(linePixels(), form->Pic4->height() / 4) << "a dotted line down the chart";
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->Pic4, &leave);
+  EXPECT_EQ(linePixels(), 0);
+  SamplingMode = kSamplingContinuous;
+  form->StartClick();
+  Tick(*form, 2);
+  form->GridTimerTimer();
+  form->RedrawChart();
+  EXPECT_EQ(linePixels(), 0) << "not drawn again by the ticks";
 }
 
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {

@@ -67,6 +67,28 @@ class ImageBox : public QWidget {
   const QImage& image_;
 };
 
+// The small fixed aqua arrow over the chart's top left corner, pointing down; it has no
+// behaviour, so the mouse passes through it to the chart.
+class ArrowMark : public QWidget {
+ public:
+  explicit ArrowMark(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // No skin paints a background behind the arrow.
+    setStyleSheet("background: transparent;");
+    resize(9, 6);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor aqua(0, 255, 255);
+    painter.setPen(aqua);
+    painter.setBrush(aqua);
+    const QPoint arrow[3] = {{0, 0}, {width() - 1, 0}, {(width() - 1) / 2, height() - 1}};
+    painter.drawPolygon(arrow, 3);
+  }
+};
+
 QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int& x) {
   auto* button = new QToolButton(bar);
   button->setObjectName(name);
@@ -267,6 +289,9 @@ void TRecordForm::CreateChart() {
   Pic4->installEventFilter(this);
   Pic5 = new ImageBox(stripImage_, Panel2);
   Pic5->setObjectName("Pic5");
+  Arrow = new ArrowMark(Panel2);
+  Arrow->setObjectName("Arrow");
+  Arrow->move(32, 10);
   SeSkinScrollBar1 = new QScrollBar(Qt::Horizontal, Panel2);
   SeSkinScrollBar1->setObjectName("SeSkinScrollBar1");
   SeSkinScrollBar1->setRange(0, 450);

@@ -92,6 +92,7 @@ class TRecordForm : public QDialog {
   std::array<QLabel*, kRecordChannels> Images{};  // Image1 to Image6
   QWidget* Pic4;
   QWidget* Pic5;
+  QWidget* Arrow;  // the fixed arrow mark at (32, 10)
   QScrollBar* SeSkinScrollBar1;
   QPushButton* SeSkinButton19;
   QSlider* TrackBar1;

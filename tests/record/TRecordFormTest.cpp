@@ -408,6 +408,27 @@ TEST_F(RecordWindow, TheMouseLineGoesWhenTheMouseLeaves) {
   EXPECT_EQ(linePixels(), 0) << "not drawn again by the ticks";
 }
 
+// The small aqua arrow at (32, 10) of the chart panel stands over the chart and lets the
+// mouse through to it.
+TEST_F(RecordWindow, TheArrowMarkStandsOverTheChart) {
+  WaveBackground = Qt::black;
+  auto form = Window();
+  chosen = dir.filePath("arrow.qvr");
+  form->NewClick();
+  form->RedrawChart();
+  EXPECT_EQ(form->Arrow->pos(), QPoint(32, 10));
+  const QRect mark = form->Arrow->geometry();
+  const QImage panel = form->Panel2->grab().toImage();
+  EXPECT_EQ(panel.pixelColor(mark.center().x(), mark.top()), QColor(0, 255, 255));
+  EXPECT_EQ(panel.pixelColor(mark.center().x(), mark.bottom()), QColor(0, 255, 255))
+      << "the tip, pointing down";
+  EXPECT_NE(panel.pixelColor(mark.left(), mark.bottom()), QColor(0, 255, 255));
+  EXPECT_EQ(form->Panel2->childAt(mark.center()), form->Pic4);
+  form->resize(700, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(form->Arrow->pos(), QPoint(32, 10)) << "fixed, whatever the size";
+}
+
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {
   auto form = Window();
   const char* texts[3] = {"Display: positive and negative values show",

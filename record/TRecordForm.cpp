@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -34,6 +35,8 @@ constexpr int kMarkerStripWidth = 25;
 constexpr int kScaleStripWidth = 50;
 constexpr int kScrollBarHeight = 17;
 constexpr int kPointGroupHeight = 150;
+// The sampling timer's interval until the record settings set it.
+constexpr int kDesignStepInterval = 1000;
 
 const char* const kMarkerFiles[kRecordChannels] = {"green",  "red",    "blue",
                                                    "maroon", "yellow", "red2"};
@@ -101,7 +104,8 @@ QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int
 
 }  // namespace
 
-TRecordForm::TRecordForm(QWidget* parent, RecordState& state) : QDialog(parent), state_(state) {
+TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
+    : QDialog(parent), PenData(DataFile("PenData")), state_(state) {
   setObjectName("TRecordForm");
   setWindowTitle("Record");
   resize(823, 634);
@@ -166,7 +170,7 @@ TRecordForm::TRecordForm(QWidget* parent, RecordState& state) : QDialog(parent),
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
-  Timer1->setInterval(1000);
+  Timer1->setInterval(kDesignStepInterval);
   TimerSave = new QTimer(this);
   TimerSave->setObjectName("TimerSave");
   GridTimer = new QTimer(this);
@@ -351,9 +355,12 @@ void TRecordForm::CreatePointPanel() {
 void TRecordForm::FormCreate() {
   state_.SampleCount = 0;
   state_.ViewMode = 0;
+  // Settings that are not read (a missing picture or a bad value stops the creation) leave
+  // the sampling timer at its designed interval.
+  state_.StepInterval = kDesignStepInterval;
   state_.Allocate();
   for (int c = 0; c < kRecordChannels; ++c) {
-    const QString path = DataFile(QString("PenData/%1.dat").arg(kMarkerFiles[c]));
+    const QString path = QDir(PenData).filePath(QString("%1.dat").arg(kMarkerFiles[c]));
     const QImage marker(path);
     if (marker.isNull()) throw AppError(QString("Cannot open file \"%1\".").arg(path));
     Images[c]->setPixmap(QPixmap::fromImage(marker));
@@ -399,7 +406,7 @@ QString TRecordForm::StatusText(int panel) const {
 
 void TRecordForm::SetViewModePicture(bool recordMode) {
   // A missing picture leaves the button without one.
-  const QImage picture(DataFile(recordMode ? "PenData/12.dat" : "PenData/13.dat"));
+  const QImage picture(QDir(PenData).filePath(recordMode ? "12.dat" : "13.dat"));
   SeSkinSpeedButton11->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }
 

@@ -29,6 +29,8 @@ class TRecordForm : public QDialog {
  public:
   explicit TRecordForm(QWidget* parent = nullptr, RecordState& state = Recording);
 
+  // The folder of the channel marker and view-mode pictures.
+  QString PenData;
   // Creation: buffers, marker pictures, the record settings of SysSet.ini, the labels.
   void FormCreate();
   void SetSettingsWindow(TRecSetForm* form) { settings_ = form; }

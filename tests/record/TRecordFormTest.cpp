@@ -12,6 +12,7 @@
 
 #include "display/PlotImages.h"
 #include "link/LinkState.h"
+#include "platform/DataFolders.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -427,6 +428,32 @@ TEST_F(RecordWindow, TheArrowMarkStandsOverTheChart) {
   form->resize(700, 500);
   QApplication::processEvents();
   EXPECT_EQ(form->Arrow->pos(), QPoint(32, 10)) << "fixed, whatever the size";
+}
+
+// A missing marker picture stops the creation before the settings are read: the
+// recording then samples parameter 0 at the designed step of one second.
+TEST_F(RecordWindow, AMissingMarkerKeepsTheDesignedStep) {
+  Settings("[RecordSet]\nCh0=36\nSampingSetp=4\nSaveSetp=0\n");
+  QTemporaryDir penData;
+  const QDir shipped(DataFile("PenData"));
+  for (const QString& name : shipped.entryList({"*.dat"}, QDir::Files)) {
+    if (name == "red.dat") continue;
+    ASSERT_TRUE(QFile::copy(shipped.filePath(name), penData.filePath(name)));
+  }
+  TRecordForm form(nullptr, state);
+  form.PenData = penData.path();
+  EXPECT_THROW(form.FormCreate(), AppError);
+  EXPECT_EQ(form.Names[0]->text(), QString::fromUtf8("电压 ")) << "the designed caption";
+  chosen = dir.filePath("missing.qvr");
+  form.NewClick();
+  SamplingMode = kSamplingContinuous;
+  MeasurementData.Set.Channel[0].VoltageTrms = 231.0f;
+  form.StartClick();
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.SampleCount >= 1; }, 20000));
+  form.StopClick();
+  EXPECT_EQ(state.Live.Values[0][0], 231.0f) << "parameter 0 on every channel";
 }
 
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {

@@ -23,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKeys.h"
+#include "platform/TextFit.h"
 #include "record/RecordParameters.h"
 #include "record/SpreadsheetExport.h"
 #include "record/TRecSetForm.h"
@@ -97,6 +98,8 @@ QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int
   button->setObjectName(name);
   button->setText(text);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // The words stand for the buttons' pictures; narrow, they fit the designed width.
+  button->setFont(NarrowFont(button->font()));
   button->setGeometry(x, 2, 47, 43);
   x += 47;
   return button;
@@ -303,6 +306,7 @@ void TRecordForm::CreateChart() {
   SeSkinButton19->setObjectName("SeSkinButton19");
   SeSkinButton19->setToolTip(QString::fromUtf8("单击选择数据显示范围"));
   SeSkinButton19->setText("±");
+  UseGlyphPadding(SeSkinButton19);
   TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
   TrackBar1->setObjectName("TrackBar1");
   TrackBar1->setRange(0, 150);
@@ -345,6 +349,7 @@ void TRecordForm::CreatePointPanel() {
       *buttons[b] = new QPushButton(captions[b], panel);
       (*buttons[b])->setObjectName(kScaleButtonNames[c][b]);
       (*buttons[b])->setGeometry(254 + 20 * b, 8, 19, 19);
+      UseGlyphPadding(*buttons[b]);
     }
     ConnectHandler(EnlargeButtons[c], &QPushButton::clicked, this, [this, c] { EnlargeClick(c); });
     ConnectHandler(ReduceButtons[c], &QPushButton::clicked, this, [this, c] { ReduceClick(c); });

@@ -14,6 +14,7 @@
 #include "link/LinkLog.h"
 #include "link/TCommForm.h"
 #include "link/TLinkMonitorForm.h"
+#include "platform/CommandLine.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/StartupTrace.h"
@@ -32,10 +33,12 @@ ApplicationWindows CreateApplicationWindows(const QStringList& arguments) {
   StartupMark("splash shown");
   if (StartupExitAfterFirstPaint()) std::exit(0);
 
+  const ProgramOptions options = ParseProgramOptions(arguments);
   ApplicationWindows windows;
   windows.main = std::make_unique<TMainForm>();
   TMainForm* main = windows.main.get();
-  RunHandler([&] { main->FormCreate(arguments); });
+  main->ShowCalibrationEntry(options.Service);
+  RunHandler([&] { main->FormCreate(options.Arguments); });
 
   TMainForm::Windows& w = windows.others;
   w.skin = new Tskin(main);
@@ -87,6 +90,13 @@ void ScheduleDemonstration(TMainForm& main, const QString& screenshot) {
 }  // namespace
 
 int RunApplication(int argc, char** argv) {
+  // The usage needs no display: it is printed before the application exists.
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromLocal8Bit(argv[i]);
+  if (ParseProgramOptions(arguments).Help) {
+    std::fputs(ProgramUsage().toLocal8Bit().constData(), stdout);
+    return 0;
+  }
   QApplication application(argc, argv);
   StartupMark("application");
   QApplication::setApplicationName(kApplicationTitle);

@@ -14,7 +14,8 @@ struct ApplicationWindows {
 };
 
 // Creates the windows in their order, running each creation handler, with the splash
-// window shown meanwhile. `arguments` is the command line as the system gives it.
+// window shown meanwhile. `arguments` is the command line as the system gives it; its
+// options are taken out before the main window handles the file named on it.
 ApplicationWindows CreateApplicationWindows(const QStringList& arguments);
 
 // The whole program: creates the windows, shows the main window, runs the event loop.

@@ -4,6 +4,7 @@
 #include <QScreen>
 
 #include "app/Pictures.h"
+#include "platform/TextFit.h"
 
 namespace {
 QLabel* OverlayLabel(QWidget* parent, const QString& text, int x, int y) {
@@ -29,7 +30,8 @@ TLogoForm::TLogoForm(QWidget* parent)
   Label3 = OverlayLabel(this, "Date of publication: 2012_08_01 ", 16, 264);
   Label4 = OverlayLabel(this, "Build version: RXM5620_AppPC_V03  ", 16, 280);
   Label5 = OverlayLabel(this, "Is starting the software .........      ", 312, 264);
-  QFont small = Label5->font();
+  // Narrow, so that the text ends within the picture.
+  QFont small = NarrowFont(Label5->font());
   small.setPixelSize(13);
   Label5->setFont(small);
   Label5->setStyleSheet("color: teal; background: transparent;");

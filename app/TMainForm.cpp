@@ -270,6 +270,11 @@ void TMainForm::FormCreate(const QStringList& arguments) {
   }
 }
 
+void TMainForm::ShowCalibrationEntry(bool shown) {
+  N9->setVisible(shown);
+  N10->setVisible(shown);
+}
+
 void TMainForm::OpenMeasurementFile(const QString& path) {
   ReadMeasurementFile(path, MeasurementData);
   RefreshAllPages();

@@ -62,6 +62,9 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   // The creation handler: clears the reading, applies the display settings, lays out the
   // pages and handles the command line (`arguments` as the system gives them).
   void FormCreate(const QStringList& arguments);
+  // Shows or hides the calibration entry of the Options menu and its separator; hidden
+  // unless the program was started for a service engineer (--service).
+  void ShowCalibrationEntry(bool shown);
 
   // Handlers.
   void SeSkinSpeedButton1Click();  // Open
@@ -118,8 +121,8 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   QAction* C1;  // Communication
   QAction* Style1;
   QAction* N11;           // Alarm
-  QAction* N9;            // separator before the calibration entry, not visible
-  QAction* N10;           // calibration, not visible
+  QAction* N9;            // separator before the calibration entry, hidden but for --service
+  QAction* N10;           // calibration, hidden but for --service
   QAction* N33;           // Instrument Settings
   QAction* LinkMonitor1;  // "Link monitor", beyond the instrument's own menus
   QMenu* Run1;

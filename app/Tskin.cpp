@@ -4,6 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsKeys.h"
+#include "platform/TextFit.h"
 
 Tskin::Tskin(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
   setObjectName("Tskin");
@@ -23,6 +24,10 @@ Tskin::Tskin(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
       " Start the default page ",
       {"Channel 1", "Channel 2", "Channel 3", "Three-phase analysis", "Harmonic report"}, this);
   RadioGroup4->setGeometry(8, 184, 329, 129);
+  // The narrow face keeps the longest items and captions within their groups.
+  for (RadioGroup* group : {RadioGroup1, RadioGroup2, RadioGroup3, RadioGroup4}) {
+    group->setFont(NarrowFont(group->font()));
+  }
   Button1 = new QPushButton("Close", this);
   Button1->setGeometry(256, 320, 75, 25);
   connect(Button1, &QPushButton::clicked, this, &QDialog::accept);

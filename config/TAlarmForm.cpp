@@ -18,6 +18,7 @@
 #include "link/LinkState.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFit.h"
 
 const QStringList kChannelAlarmParameters = {
     "Voltage (TRMS)",      "Peak voltage",         "Peak to peak voltage", "Frequency",
@@ -136,6 +137,8 @@ TAlarmForm::TAlarmForm(QWidget* parent) : QDialog(parent) {
   auto button = [&](const char* text, const char* name, int left) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);
+    // Narrow: "Reading from instruments" has no room to grow beside its neighbour.
+    b->setFont(NarrowFont(b->font()));
     b->setGeometry(left, 482, 160, 30);
     return b;
   };

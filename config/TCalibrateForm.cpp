@@ -14,6 +14,7 @@
 #include "link/SamplingControl.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFit.h"
 
 namespace {
 
@@ -56,6 +57,7 @@ TCalibrateForm::TCalibrateForm(QWidget* parent) : QDialog(parent) {
     auto* b = new QPushButton(text, in);
     b->setObjectName(name);
     b->setGeometry(at);
+    if (at.width() < 50) UseGlyphPadding(b);
     return b;
   };
 

@@ -20,6 +20,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/RadioGroup.h"
+#include "platform/TextFit.h"
 
 namespace {
 
@@ -133,7 +134,7 @@ TInputNetSet::TInputNetSet(QWidget* parent) : QDialog(parent) {
   auto button = [&](const char* text, const char* name, int left) {
     auto* b = new QPushButton(text, this);
     b->setObjectName(name);
-    b->setGeometry(left, 480, 170, 30);
+    b->setGeometry(left, 480, ButtonWidth(*b, 170), 30);
     return b;
   };
   SeSkinButton2 = button("Reading from instruments", "SeSkinButton2", 20);

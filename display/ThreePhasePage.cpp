@@ -19,6 +19,7 @@
 #include "display/ThreePhaseHost.h"
 #include "display/ThreePhasePageLayout.h"
 #include "platform/Sleep.h"
+#include "platform/TextFit.h"
 
 namespace {
 
@@ -157,6 +158,7 @@ void ThreePhasePage::BuildSignalPanel(SignalPanel& sp, QGroupBox* group, const c
     auto* b = new QPushButton(text, sp.Panel);
     b->setObjectName(QString("SeSkinButton%1").arg(firstButton + index));
     b->setGeometry(5 + index * (buttonWidth + 3), buttonTop, buttonWidth, 18);
+    UseGlyphPadding(b);
     return b;
   };
   sp.VoltageButton = button("U", 0);

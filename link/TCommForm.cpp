@@ -15,6 +15,7 @@
 #include "platform/PortDirectory.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsKeys.h"
+#include "platform/TextFit.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ TCommForm::TCommForm(TComm& comm, CommFormHost& host, QWidget* parent)
   Edit1->installEventFilter(this);
 
   Button1 = new QPushButton("Scanning communication port", this);
-  Button1->setGeometry(8, 408, 200, 28);
+  Button1->setGeometry(8, 408, ButtonWidth(*Button1, 200), 28);
   Button2 = new QPushButton("Exit", this);
   Button2->setGeometry(228, 408, 90, 28);
 

@@ -16,9 +16,12 @@ void RadioGroup::SetItems(const QStringList& items) {
   itemIndex_ = -1;
   for (int i = 0; i < items.size(); ++i) {
     auto* button = new QRadioButton(items[i], this);
+    if (testAttribute(Qt::WA_SetFont)) button->setFont(font());
     group_->addButton(button, i);
     buttons_.push_back(button);
-    button->show();
+    // A group not yet shown shows its items with it; showing them now would polish them
+    // before the window sets their font.
+    if (isVisible()) button->show();
   }
   Arrange();
 }
@@ -40,6 +43,16 @@ void RadioGroup::SetItemIndex(int index) {
 void RadioGroup::resizeEvent(QResizeEvent* event) {
   QGroupBox::resizeEvent(event);
   Arrange();
+}
+
+void RadioGroup::changeEvent(QEvent* event) {
+  QGroupBox::changeEvent(event);
+  // Under an application style sheet a font set on the group does not reach its items;
+  // each takes it here, before it is polished, so that a change of skin keeps it.
+  if (event->type() == QEvent::FontChange) {
+    for (QRadioButton* button : buttons_) button->setFont(font());
+    Arrange();
+  }
 }
 
 void RadioGroup::Arrange() {

@@ -11,6 +11,7 @@
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKeys.h"
+#include "platform/TextFit.h"
 #include "print/PrintInfo.h"
 
 TEnterInfoForm::TEnterInfoForm(QWidget* parent, const IniFile& file)
@@ -24,6 +25,8 @@ TEnterInfoForm::TEnterInfoForm(QWidget* parent, const IniFile& file)
 
   auto row = [&](const char* caption, const char* name, int top, int width) {
     auto* label = new QLabel(caption, GroupBox1);
+    // Narrow, so that the longest caption ends before its edit box.
+    label->setFont(NarrowFont(label->font()));
     label->move(24, top + 8);
     auto* edit = new QLineEdit(GroupBox1);
     edit->setObjectName(name);

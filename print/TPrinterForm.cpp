@@ -17,6 +17,7 @@
 #include "platform/Errors.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"
+#include "platform/TextFit.h"
 #include "print/ChannelReport.h"
 #include "print/ReportDocument.h"
 #include "print/ReportFrame.h"
@@ -59,7 +60,7 @@ TPrinterForm::TPrinterForm(QWidget* parent) : QDialog(parent) {
   auto check = [&](const char* caption, const char* name, int left, int width) {
     auto* box = new QCheckBox(caption, SeSkinGroupBox1);
     box->setObjectName(name);
-    box->setGeometry(left, 18, width, 20);
+    box->setGeometry(left, 18, std::max(width, box->sizeHint().width()), 20);
     box->setChecked(true);
     return box;
   };
@@ -67,6 +68,8 @@ TPrinterForm::TPrinterForm(QWidget* parent) : QDialog(parent) {
   SeSkinCheckBox2 = check("CH2", "SeSkinCheckBox2", 62, 50);
   SeSkinCheckBox3 = check("CH3", "SeSkinCheckBox3", 116, 50);
   SeSkinCheckBox4 = check("Three-phase Analysis", "SeSkinCheckBox4", 170, 148);
+  // The group grows with its last check box.
+  SeSkinGroupBox1->resize(std::max(321, SeSkinCheckBox4->geometry().right() + 4), 45);
   SeSkinButton1 = new QPushButton("Print      ", Panel1);
   SeSkinButton1->setObjectName("SeSkinButton1");
   SeSkinButton3 = new QPushButton("Printer Setup", Panel1);
@@ -140,11 +143,15 @@ void TPrinterForm::resizeEvent(QResizeEvent* event) {
 void TPrinterForm::LayoutPreview() {
   // The panel and the scroll box follow the window.
   Panel1->setGeometry(0, 0, width(), 49);
-  const int right = width() - 6;
-  SeSkinButton1->setGeometry(right - 112, 12, 112, 25);
-  SeSkinButton3->setGeometry(right - 112 - 4 - 89, 12, 89, 25);
-  SeSkinButton2->setGeometry(right - 112 - 4 - 89 - 4 - 103, 12, 103, 25);
-  SavePdfButton->setGeometry(right - 112 - 4 - 89 - 4 - 103 - 4 - 89, 12, 89, 25);
+  // The buttons stand at the right end, each as wide as its design or its text needs.
+  int right = width() - 6;
+  const std::pair<QPushButton*, int> buttons[] = {
+      {SeSkinButton1, 112}, {SeSkinButton3, 89}, {SeSkinButton2, 103}, {SavePdfButton, 89}};
+  for (const auto& [button, design] : buttons) {
+    const int w = ButtonWidth(*button, design);
+    button->setGeometry(right - w, 12, w, 25);
+    right -= w + 4;
+  }
   Rongqi->setGeometry(0, 49, width(), std::max(0, height() - 49));
 
   const int screenWidth = ScreenWidth();

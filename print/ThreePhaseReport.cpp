@@ -206,7 +206,8 @@ const ValueRow kValueRows[24] = {
 void DrawValueColumn(QPainter& painter, const PageFrame& page, const ThreePhaseBlock& block) {
   const int W = page.W, H = page.H;
   SetReportPen(painter, report::kBlack, 1);
-  SetReportFont(painter, "Verdana", 8);
+  // The narrow face: in DejaVu Sans the longest captions run into their values.
+  SetReportFont(painter, "Liberation Sans Narrow", 8);
   const int xl = page.L + Trunc(W * 0.55) + Trunc(W * 0.025);
   for (int k = 0; k < 24; ++k) {
     const int y = Trunc(H * 0.075) + k * Trunc(H * 0.035);

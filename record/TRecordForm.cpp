@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +23,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKeys.h"
+#include "platform/TextFit.h"
 #include "record/RecordParameters.h"
 #include "record/SpreadsheetExport.h"
 #include "record/TRecSetForm.h"
@@ -34,6 +36,8 @@ constexpr int kMarkerStripWidth = 25;
 constexpr int kScaleStripWidth = 50;
 constexpr int kScrollBarHeight = 17;
 constexpr int kPointGroupHeight = 150;
+// The sampling timer's interval until the record settings set it.
+constexpr int kDesignStepInterval = 1000;
 
 const char* const kMarkerFiles[kRecordChannels] = {"green",  "red",    "blue",
                                                    "maroon", "yellow", "red2"};
@@ -67,11 +71,35 @@ class ImageBox : public QWidget {
   const QImage& image_;
 };
 
+// The small fixed aqua arrow over the chart's top left corner, pointing down; it has no
+// behaviour, so the mouse passes through it to the chart.
+class ArrowMark : public QWidget {
+ public:
+  explicit ArrowMark(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    // No skin paints a background behind the arrow.
+    setStyleSheet("background: transparent;");
+    resize(9, 6);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QColor aqua(0, 255, 255);
+    painter.setPen(aqua);
+    painter.setBrush(aqua);
+    const QPoint arrow[3] = {{0, 0}, {width() - 1, 0}, {(width() - 1) / 2, height() - 1}};
+    painter.drawPolygon(arrow, 3);
+  }
+};
+
 QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int& x) {
   auto* button = new QToolButton(bar);
   button->setObjectName(name);
   button->setText(text);
   button->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  // The words stand for the buttons' pictures; narrow, they fit the designed width.
+  button->setFont(NarrowFont(button->font()));
   button->setGeometry(x, 2, 47, 43);
   x += 47;
   return button;
@@ -79,7 +107,8 @@ QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int
 
 }  // namespace
 
-TRecordForm::TRecordForm(QWidget* parent, RecordState& state) : QDialog(parent), state_(state) {
+TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
+    : QDialog(parent), PenData(DataFile("PenData")), state_(state) {
   setObjectName("TRecordForm");
   setWindowTitle("Record");
   resize(823, 634);
@@ -144,7 +173,7 @@ TRecordForm::TRecordForm(QWidget* parent, RecordState& state) : QDialog(parent),
 
   Timer1 = new QTimer(this);
   Timer1->setObjectName("Timer1");
-  Timer1->setInterval(1000);
+  Timer1->setInterval(kDesignStepInterval);
   TimerSave = new QTimer(this);
   TimerSave->setObjectName("TimerSave");
   GridTimer = new QTimer(this);
@@ -267,6 +296,9 @@ void TRecordForm::CreateChart() {
   Pic4->installEventFilter(this);
   Pic5 = new ImageBox(stripImage_, Panel2);
   Pic5->setObjectName("Pic5");
+  Arrow = new ArrowMark(Panel2);
+  Arrow->setObjectName("Arrow");
+  Arrow->move(32, 10);
   SeSkinScrollBar1 = new QScrollBar(Qt::Horizontal, Panel2);
   SeSkinScrollBar1->setObjectName("SeSkinScrollBar1");
   SeSkinScrollBar1->setRange(0, 450);
@@ -274,6 +306,7 @@ void TRecordForm::CreateChart() {
   SeSkinButton19->setObjectName("SeSkinButton19");
   SeSkinButton19->setToolTip(QString::fromUtf8("单击选择数据显示范围"));
   SeSkinButton19->setText("±");
+  UseGlyphPadding(SeSkinButton19);
   TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
   TrackBar1->setObjectName("TrackBar1");
   TrackBar1->setRange(0, 150);
@@ -316,6 +349,7 @@ void TRecordForm::CreatePointPanel() {
       *buttons[b] = new QPushButton(captions[b], panel);
       (*buttons[b])->setObjectName(kScaleButtonNames[c][b]);
       (*buttons[b])->setGeometry(254 + 20 * b, 8, 19, 19);
+      UseGlyphPadding(*buttons[b]);
     }
     ConnectHandler(EnlargeButtons[c], &QPushButton::clicked, this, [this, c] { EnlargeClick(c); });
     ConnectHandler(ReduceButtons[c], &QPushButton::clicked, this, [this, c] { ReduceClick(c); });
@@ -326,9 +360,12 @@ void TRecordForm::CreatePointPanel() {
 void TRecordForm::FormCreate() {
   state_.SampleCount = 0;
   state_.ViewMode = 0;
+  // Settings that are not read (a missing picture or a bad value stops the creation) leave
+  // the sampling timer at its designed interval.
+  state_.StepInterval = kDesignStepInterval;
   state_.Allocate();
   for (int c = 0; c < kRecordChannels; ++c) {
-    const QString path = DataFile(QString("PenData/%1.dat").arg(kMarkerFiles[c]));
+    const QString path = QDir(PenData).filePath(QString("%1.dat").arg(kMarkerFiles[c]));
     const QImage marker(path);
     if (marker.isNull()) throw AppError(QString("Cannot open file \"%1\".").arg(path));
     Images[c]->setPixmap(QPixmap::fromImage(marker));
@@ -374,7 +411,7 @@ QString TRecordForm::StatusText(int panel) const {
 
 void TRecordForm::SetViewModePicture(bool recordMode) {
   // A missing picture leaves the button without one.
-  const QImage picture(DataFile(recordMode ? "PenData/12.dat" : "PenData/13.dat"));
+  const QImage picture(QDir(PenData).filePath(recordMode ? "12.dat" : "13.dat"));
   SeSkinSpeedButton11->setIcon(picture.isNull() ? QIcon() : QIcon(QPixmap::fromImage(picture)));
 }
 
@@ -539,17 +576,21 @@ void TRecordForm::RedrawChart() {
   if (W <= 0 || H <= 0) return;
   {
     QPainter painter(&chartImage_);
+    const ChartData data = CurrentData();
     const ChartTexts texts =
-        DrawRecordChart(painter, W, H, chart_, CurrentData(), WaveBackground, ScaleColor);
+        DrawRecordChart(painter, W, H, chart_, data, WaveBackground, ScaleColor);
     if (mouseX_ >= 0 && mouseX_ < W) {
       painter.setPen(QPen(QColor(160, 160, 164), 1, Qt::DotLine));
       painter.drawLine(mouseX_, 0, mouseX_, H);
     }
-    SetStatus(0, texts.Step);
-    SetStatus(4, texts.Length);
-    // With no point drawn the start and end show their captions alone.
-    SetStatus(2, texts.Points >= 1 ? texts.Start : "Start:");
-    SetStatus(3, texts.Points >= 1 ? texts.End : "End:");
+    // Without a record file the status bar keeps the step and save texts of the settings.
+    if (data.FileReady) {
+      SetStatus(0, texts.Step);
+      SetStatus(4, texts.Length);
+      // With no point drawn the start and end show their captions alone.
+      SetStatus(2, texts.Points >= 1 ? texts.Start : "Start:");
+      SetStatus(3, texts.Points >= 1 ? texts.End : "End:");
+    }
     for (int c = 0; c < kRecordChannels; ++c) {
       if (texts.Points >= 1 && chart_.ChannelVisible[c]) {
         Images[c]->move(0, std::clamp(texts.MarkerTop[c], -14, H));
@@ -753,6 +794,10 @@ bool TRecordForm::eventFilter(QObject* watched, QEvent* event) {
     if (event->type() == QEvent::MouseMove) {
       const int x = static_cast<QMouseEvent*>(event)->position().toPoint().x();
       RunHandler([this, x] { MouseReadout(x); });
+    } else if (event->type() == QEvent::Leave) {
+      // The mouse line goes with the mouse.
+      mouseX_ = -1;
+      RunHandler([this] { RedrawChart(); });
     } else if (event->type() == QEvent::MouseButtonDblClick) {
       TrackBar1->setVisible(!TrackBar1->isVisible());
     } else if (event->type() == QEvent::Resize) {

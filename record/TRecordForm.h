@@ -29,6 +29,8 @@ class TRecordForm : public QDialog {
  public:
   explicit TRecordForm(QWidget* parent = nullptr, RecordState& state = Recording);
 
+  // The folder of the channel marker and view-mode pictures.
+  QString PenData;
   // Creation: buffers, marker pictures, the record settings of SysSet.ini, the labels.
   void FormCreate();
   void SetSettingsWindow(TRecSetForm* form) { settings_ = form; }
@@ -92,6 +94,7 @@ class TRecordForm : public QDialog {
   std::array<QLabel*, kRecordChannels> Images{};  // Image1 to Image6
   QWidget* Pic4;
   QWidget* Pic5;
+  QWidget* Arrow;  // the fixed arrow mark at (32, 10)
   QScrollBar* SeSkinScrollBar1;
   QPushButton* SeSkinButton19;
   QSlider* TrackBar1;

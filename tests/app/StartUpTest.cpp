@@ -2,12 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <cstring>
 
 #include "app/TMainForm.h"
+#include "config/TCalibrateForm.h"
 #include "display/MeasurementModel.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
@@ -100,6 +103,87 @@ TEST_F(StartUp, AnUnreadableCommandLineFileIsReportedAndStartUpGoesOn) {
   EXPECT_TRUE(boxes[0].startsWith("Read beyond end of file"));
   EXPECT_EQ(MeasurementData.Set.Channel[0].Wiring, 3) << "the cleared reading stays";
   EXPECT_NE(windows.others.inputNetSet, nullptr);
+}
+
+// --service shows the hidden calibration entry and its separator; the file named beside it
+// is opened as without it, and the option alone names no file.
+TEST_F(StartUp, TheServiceOptionShowsTheCalibrationEntry) {
+  const QString reading = CopyFixture("reading.qvm");
+  struct ServiceCase {
+    QStringList arguments;
+    bool shown;
+    bool opensReading;
+  };
+  const ServiceCase cases[] = {
+      {{}, false, false},
+      {{"--service"}, true, false},
+      {{"--service", reading}, true, true},
+      {{reading, "--service"}, true, true},
+      {{reading}, false, true},
+      {{"--", "--service"}, false, false},
+  };
+  for (const ServiceCase& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    std::memset(&MeasurementData, 0xCC, sizeof MeasurementData);
+    ResetCommandLineState();
+    boxes.clear();
+    ApplicationWindows windows =
+        CreateApplicationWindows(QStringList{"/opt/rxm5620/rxm5620"} + c.arguments);
+    TMainForm& main = *windows.main;
+    EXPECT_EQ(main.N10->isVisible(), c.shown);
+    EXPECT_EQ(main.N9->isVisible(), c.shown);
+    const bool opened = QByteArray(MeasurementData.DateTimeText, 19) == "2026-12-10 09:30:15";
+    EXPECT_EQ(opened, c.opensReading);
+    // Without a file named, a failed port scan says so.
+    const bool namesNothing = c.arguments.isEmpty() || c.arguments == QStringList{"--service"};
+    EXPECT_EQ(boxes.size(), namesNothing ? 1 : 0);
+    if (c.shown) {
+      main.N10->trigger();
+      EXPECT_TRUE(windows.others.calibrate->isVisible());
+      windows.others.calibrate->hide();
+    }
+  }
+}
+
+TEST(ProgramOptions, TakesOutOnlyItsOwnWords) {
+  struct OptionCase {
+    QStringList arguments;
+    bool service;
+    bool help;
+    QStringList rest;
+  };
+  const OptionCase cases[] = {
+      {{"/p/rxm5620"}, false, false, {"/p/rxm5620"}},
+      {{"/p/rxm5620", "--service"}, true, false, {"/p/rxm5620"}},
+      {{"/p/rxm5620", "a.qvm", "--service"}, true, false, {"/p/rxm5620", "a.qvm"}},
+      {{"/p/rxm5620", "-h"}, false, true, {"/p/rxm5620"}},
+      {{"/p/rxm5620", "--help", "a.qvm"}, false, true, {"/p/rxm5620", "a.qvm"}},
+      {{"/p/rxm5620", "--servicemen.qvm"}, false, false, {"/p/rxm5620", "--servicemen.qvm"}},
+      {{"/p/rxm5620", "-x.qvr"}, false, false, {"/p/rxm5620", "-x.qvr"}},
+      {{"/p/rxm5620", "--", "--service"}, false, false, {"/p/rxm5620", "--service"}},
+      {{"/p/rxm5620", "my", "reading.qvm"}, false, false, {"/p/rxm5620", "my", "reading.qvm"}},
+  };
+  for (const OptionCase& c : cases) {
+    SCOPED_TRACE(c.arguments.join(' ').toStdString());
+    const ProgramOptions options = ParseProgramOptions(c.arguments);
+    EXPECT_EQ(options.Service, c.service);
+    EXPECT_EQ(options.Help, c.help);
+    EXPECT_EQ(options.Arguments, c.rest);
+  }
+}
+
+// The program itself prints its usage, without a window, and ends.
+TEST(ProgramOptions, HelpNamesTheServiceOption) {
+  QProcess program;
+  program.setProgram(QCoreApplication::applicationDirPath() + "/rxm5620");
+  program.setArguments({"--help"});
+  program.start();
+  ASSERT_TRUE(program.waitForFinished(60000));
+  EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(program.exitCode(), 0);
+  const QString out = QString::fromLocal8Bit(program.readAllStandardOutput());
+  EXPECT_EQ(out, ProgramUsage());
+  EXPECT_TRUE(out.contains("--service")) << out.toStdString();
 }
 
 TEST(CommandLineFileFrom, JoinsTrimsAndUnquotes) {

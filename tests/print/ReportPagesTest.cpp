@@ -293,6 +293,33 @@ TEST(ThreePhaseReport, StripLabelsAndVectorTextsAreBlack) {
   EXPECT_EQ(image.pixelColor(2100, 5589), QColor(255, 128, 0));
 }
 
+// At the preview's page size (and so on paper, whose pixels per point grow with the
+// page), each caption of the value column ends before its value begins.
+TEST(ThreePhaseReport, EveryCaptionEndsBeforeItsValue) {
+  const auto record = KnownReading();
+  const int W = 800, H = 1131;
+  QImage image = WhitePage(W, H);
+  {
+    QPainter painter(&image);
+    DrawThreePhaseReport(painter, W, H, *record, 4, VectorChoice{}, PrintInfo{});
+  }
+  const PageFrame page = MakePageFrame(W, H);
+  const int label = page.L + Trunc(W * 0.55) + Trunc(W * 0.025);
+  const int value = label + Trunc(W * 0.185);
+  auto ink = [&](int x1, int x2, int y) {
+    int n = 0;
+    for (int yy = y; yy < y + 12; ++yy)
+      for (int x = x1; x <= x2; ++x) n += image.pixelColor(x, yy).lightness() < 160;
+    return n;
+  };
+  for (int k = 0; k < 24; ++k) {
+    const int y = Trunc(H * 0.075) + k * Trunc(H * 0.035);
+    EXPECT_GT(ink(label, label + 10, y), 0) << "row " << k << ": its caption";
+    EXPECT_EQ(ink(value - 3, value - 1, y), 0) << "row " << k << ": the caption reaches its value";
+    EXPECT_GT(ink(value, value + 10, y), 0) << "row " << k << ": its value";
+  }
+}
+
 // A recording of `count` samples whose channels hold `values[c]` throughout.
 struct Recording {
   explicit Recording(int count, std::array<float, kRecordChannels> values) {

@@ -5,10 +5,14 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTemporaryDir>
+#include <QTest>
 #include <cstring>
 
+#include "display/PlotImages.h"
 #include "link/LinkState.h"
+#include "platform/DataFolders.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
@@ -106,12 +110,13 @@ TEST_F(RecordWindow, ARecordingIsSavedAtEverySaveAndStopKeepsTheLastSave) {
     EXPECT_EQ(unshown.StatusText(1), "Save time: 10S");
   }
   auto form = Window();
-  EXPECT_EQ(form->StatusText(0), "Setp: 1S") << "the chart's zoom";
+  EXPECT_EQ(form->StatusText(0), "Step: 1S") << "no file yet: the setting's text stays";
   EXPECT_EQ(form->Timer1->interval(), 1000);
   EXPECT_EQ(form->TimerSave->interval(), 10000);
   EXPECT_EQ(form->Names[1]->text(), "CH2 Frequency");
   chosen = dir.filePath("trend.qvr");
   form->NewClick();
+  EXPECT_EQ(form->StatusText(0), "Setp: 1S") << "the chart's zoom, once a file is ready";
   EXPECT_TRUE(form->SeSkinSpeedButton5->isEnabled());
   SamplingMode = kSamplingContinuous;
   form->StartClick();
@@ -326,6 +331,129 @@ TEST_F(RecordWindow, ExportAsksBeforeItKeepsTheFile) {
   EXPECT_TRUE(lines[4].contains(",233,")) << lines[4].toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 2)
       << "the record file and the export, nothing else";
+}
+
+// Until New or Open the chart draws no curves and leaves the status bar as the settings
+// wrote it, whatever redraws it.
+TEST_F(RecordWindow, BeforeAFileTheStatusBarKeepsItsTexts) {
+  Settings("[RecordSet]\nSampingSetp=2\nSaveSetp=1\n");
+  auto form = Window();
+  // The chart's first drawing, shortly after the creation.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !form->ScrollBar1ChangeTimer->isActive(); }, 10000));
+  form->resize(900, 700);
+  QApplication::processEvents();
+  form->MouseReadout(40);
+  form->RangeButtonClick();
+  form->ViewModeClick();
+  const QStringList expected = {"Step: 3S", "Save time: 15S", "Start:", "End:", "Length:"};
+  for (int panel = 0; panel < 5; ++panel) EXPECT_EQ(form->StatusText(panel), expected[panel]);
+
+  form->ViewModeClick();
+  chosen = dir.filePath("new.qvr");
+  form->NewClick();
+  EXPECT_EQ(form->StatusText(0), "Setp: 1S");
+  EXPECT_EQ(form->StatusText(4), "Length: 0");
+}
+
+// The count rule: sample 0 is never drawn, so a file of 20 samples shows 19 points, and
+// opening it again shows the same.
+TEST_F(RecordWindow, AFileOfTwentySamplesShowsNineteenPoints) {
+  auto form = Window();
+  chosen = dir.filePath("twenty.qvr");
+  form->NewClick();
+  SamplingMode = kSamplingContinuous;
+  form->StartClick();
+  Tick(*form, 20);
+  form->TimerSaveTimer();
+  form->StopClick();
+  ASSERT_EQ(FileCount(chosen), std::make_pair(20, 1));
+  EXPECT_EQ(form->StatusText(4), "Length: 19") << "the recording itself";
+  for (int opening = 0; opening < 2; ++opening) {
+    form->OpenClick();
+    EXPECT_EQ(state.OpenedLastIndex, 19);
+    EXPECT_EQ(form->StatusText(4), "Length: 19");
+    EXPECT_TRUE(form->StatusText(2).startsWith("Start: "));
+  }
+}
+
+// The dotted line follows the mouse over the chart and goes when the mouse leaves; later
+// redraws do not bring it back.
+TEST_F(RecordWindow, TheMouseLineGoesWhenTheMouseLeaves) {
+  WaveBackground = Qt::black;
+  ScaleColor = QColor(0, 128, 128);
+  auto form = Window();
+  chosen = dir.filePath("mouse.qvr");
+  form->NewClick();
+  const int x = 103;  // between two vertical grid lines
+  auto linePixels = [&] {
+    const QImage chart = form->Pic4->grab().toImage();
+    int count = 0;
+    for (int y = 0; y < chart.height(); ++y) {
+      if (chart.pixelColor(x, y) == QColor(160, 160, 164)) ++count;
+    }
+    return count;
+  };
+  QMouseEvent move(QEvent::MouseMove, QPointF(x, 50), form->Pic4->mapToGlobal(QPointF(x, 50)),
+                   Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+  QApplication::sendEvent(form->Pic4, &move);
+  EXPECT_GT(linePixels(), form->Pic4->height() / 4) << "a dotted line down the chart";
+
+  QEvent leave(QEvent::Leave);
+  QApplication::sendEvent(form->Pic4, &leave);
+  EXPECT_EQ(linePixels(), 0);
+  SamplingMode = kSamplingContinuous;
+  form->StartClick();
+  Tick(*form, 2);
+  form->GridTimerTimer();
+  form->RedrawChart();
+  EXPECT_EQ(linePixels(), 0) << "not drawn again by the ticks";
+}
+
+// The small aqua arrow at (32, 10) of the chart panel stands over the chart and lets the
+// mouse through to it.
+TEST_F(RecordWindow, TheArrowMarkStandsOverTheChart) {
+  WaveBackground = Qt::black;
+  auto form = Window();
+  chosen = dir.filePath("arrow.qvr");
+  form->NewClick();
+  form->RedrawChart();
+  EXPECT_EQ(form->Arrow->pos(), QPoint(32, 10));
+  const QRect mark = form->Arrow->geometry();
+  const QImage panel = form->Panel2->grab().toImage();
+  EXPECT_EQ(panel.pixelColor(mark.center().x(), mark.top()), QColor(0, 255, 255));
+  EXPECT_EQ(panel.pixelColor(mark.center().x(), mark.bottom()), QColor(0, 255, 255))
+      << "the tip, pointing down";
+  EXPECT_NE(panel.pixelColor(mark.left(), mark.bottom()), QColor(0, 255, 255));
+  EXPECT_EQ(form->Panel2->childAt(mark.center()), form->Pic4);
+  form->resize(700, 500);
+  QApplication::processEvents();
+  EXPECT_EQ(form->Arrow->pos(), QPoint(32, 10)) << "fixed, whatever the size";
+}
+
+// A missing marker picture stops the creation before the settings are read: the
+// recording then samples parameter 0 at the designed step of one second.
+TEST_F(RecordWindow, AMissingMarkerKeepsTheDesignedStep) {
+  Settings("[RecordSet]\nCh0=36\nSampingSetp=4\nSaveSetp=0\n");
+  QTemporaryDir penData;
+  const QDir shipped(DataFile("PenData"));
+  for (const QString& name : shipped.entryList({"*.dat"}, QDir::Files)) {
+    if (name == "red.dat") continue;
+    ASSERT_TRUE(QFile::copy(shipped.filePath(name), penData.filePath(name)));
+  }
+  TRecordForm form(nullptr, state);
+  form.PenData = penData.path();
+  EXPECT_THROW(form.FormCreate(), AppError);
+  EXPECT_EQ(form.Names[0]->text(), QString::fromUtf8("电压 ")) << "the designed caption";
+  chosen = dir.filePath("missing.qvr");
+  form.NewClick();
+  SamplingMode = kSamplingContinuous;
+  MeasurementData.Set.Channel[0].VoltageTrms = 231.0f;
+  form.StartClick();
+  EXPECT_TRUE(form.Timer1->isActive());
+  EXPECT_EQ(form.Timer1->interval(), 1000);
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state.SampleCount >= 1; }, 20000));
+  form.StopClick();
+  EXPECT_EQ(state.Live.Values[0][0], 231.0f) << "parameter 0 on every channel";
 }
 
 TEST_F(RecordWindow, TheRangeButtonCyclesTheModes) {

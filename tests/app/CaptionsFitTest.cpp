@@ -216,7 +216,7 @@ QStringList CutCaptions(QWidget* window) {
   QList<QWidget*> widgets = window->findChildren<QWidget*>();
   widgets.prepend(window);
   for (QWidget* widget : widgets) {
-    if (widget != window && widget->isWindow()) continue;  // another window
+    if (widget->window() != window) continue;  // another window, or one of its controls
     if (auto* label = qobject_cast<QLabel*>(widget)) {
       if (label->text().isEmpty() || label->wordWrap()) continue;
       const auto [need, room] = LabelNeed(*label);

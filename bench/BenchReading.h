@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // A four-wire reading with every value and sample in use; `variant` shifts them all so that
 // each refresh writes new texts.

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "record/RecordFile.h"
 
 // Whether the tool takes `path` for a recording: named .qvr, or holding a whole record of a

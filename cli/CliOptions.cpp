@@ -5,8 +5,8 @@
 #include <cstdio>
 
 #include "cli/CliError.h"
-#include "display/MeasurementModel.h"
 #include "link/TComm.h"
+#include "model/MeasurementModel.h"
 #include "platform/PortDirectory.h"
 
 QString PortTarget::Name() const {

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "display/PageValueTable.h"
+#include "model/PageValueTable.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QStringList>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // "Channel 1\tVoltage\tTRMS\t230.45 V": page, value box, caption and text of every value
 // of the three channel pages and of the three-phase page, in the pages' order.

@@ -13,9 +13,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/ValueFormat.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
+#include "model/ValueFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFit.h"

@@ -8,8 +8,8 @@
 #include <array>
 
 #include "config/ConfigStatus.h"
-#include "display/ConfigBlocks.h"
 #include "link/ConfigViews.h"
+#include "model/ConfigBlocks.h"
 
 class QCheckBox;
 class QComboBox;

@@ -7,11 +7,11 @@
 #include <QRegularExpressionValidator>
 #include <cmath>
 
-#include "display/ConfigBlocks.h"
-#include "display/ValueFormat.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/SamplingControl.h"
+#include "model/ConfigBlocks.h"
+#include "model/ValueFormat.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "platform/TextFit.h"

@@ -11,11 +11,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/ConfigBlocks.h"
 #include "display/ThreePhaseHost.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/SamplingControl.h"
+#include "model/ConfigBlocks.h"
 #include "platform/DataFolders.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"

@@ -6,8 +6,8 @@
 #include <QDialog>
 
 #include "config/ConfigStatus.h"
-#include "display/ConfigBlocks.h"
 #include "link/ConfigViews.h"
+#include "model/ConfigBlocks.h"
 
 class QCheckBox;
 class QComboBox;

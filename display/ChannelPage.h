@@ -8,10 +8,10 @@
 #include <QWidget>
 #include <vector>
 
-#include "display/MeasurementModel.h"
 #include "display/PlotBox.h"
 #include "display/RollPanel.h"
 #include "display/SideStrip.h"
+#include "model/MeasurementModel.h"
 
 class QFrame;
 class QGroupBox;

@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QRect>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 enum class HarmonicSignal { kVoltage, kCurrent };
 

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <QTableView>
 #include <array>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 class QPainter;
 

@@ -5,7 +5,7 @@
 #include <numbers>
 
 #include "display/PlotDrawing.h"
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 namespace {
 

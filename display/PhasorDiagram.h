@@ -9,8 +9,8 @@
 #include <QRect>
 #include <QString>
 
-#include "display/MeasurementModel.h"
 #include "display/PhaseSignals.h"
+#include "model/MeasurementModel.h"
 
 // Fills plotRect of target with backColour and draws the diagram of size W x H (the paint
 // box less 2 in each direction). `shown` says which phasors to draw (Ua to Ic in turn).

@@ -6,8 +6,8 @@
 #include <QImage>
 #include <QRect>
 
-#include "display/MeasurementModel.h"
 #include "display/PhaseSignals.h"
+#include "model/MeasurementModel.h"
 
 // Fills plotRect of target with backColour and draws the plot of size W x H (the paint box
 // less 2 in each direction). `shown` says which traces to draw; they are drawn in the order

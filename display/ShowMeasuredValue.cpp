@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 void ShowMeasuredValue(QLabel* label, const QString& unit, int width, float scale, float divisor,
                        float value) {

@@ -10,7 +10,6 @@
 #include <cstddef>
 
 #include "display/PageGeometry.h"
-#include "display/PageValueTable.h"
 #include "display/PageWidgets.h"
 #include "display/PhasorDiagram.h"
 #include "display/PlotDrawing.h"
@@ -18,6 +17,7 @@
 #include "display/SamplingPlot.h"
 #include "display/ThreePhaseHost.h"
 #include "display/ThreePhasePageLayout.h"
+#include "model/PageValueTable.h"
 #include "platform/Sleep.h"
 #include "platform/TextFit.h"
 

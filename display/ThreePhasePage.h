@@ -11,11 +11,11 @@
 #include <functional>
 #include <vector>
 
-#include "display/MeasurementModel.h"
 #include "display/PhaseSignals.h"
 #include "display/PlotBox.h"
 #include "display/RollPanel.h"
 #include "display/SideStrip.h"
+#include "model/MeasurementModel.h"
 
 class QCheckBox;
 class QFrame;

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 using WaveSamples = std::array<int16_t, kWaveSamples>;
 

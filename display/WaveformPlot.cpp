@@ -5,8 +5,8 @@
 
 #include "display/DivisionGrid.h"
 #include "display/PlotDrawing.h"
-#include "display/ValueFormat.h"
 #include "display/WaveTrace.h"
+#include "model/ValueFormat.h"
 
 namespace {
 

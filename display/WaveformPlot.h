@@ -7,7 +7,7 @@
 #include <QRect>
 #include <QString>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // Fixed colours of the plot.
 inline const QColor kCurrentTraceColour(255, 0, 0);

@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // Reads the first 8386 bytes of `path` into `record`. Throws AppError with the file error
 // when the file cannot be opened or is shorter than a whole record; `record` is then

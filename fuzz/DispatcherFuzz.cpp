@@ -2,12 +2,12 @@
 // the input chooses the pending request, the rest arrives as the answer.
 #include <cstring>
 
-#include "display/ConfigBlocks.h"
-#include "display/MeasurementModel.h"
 #include "link/Dispatcher.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
+#include "model/ConfigBlocks.h"
+#include "model/MeasurementModel.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeLinkView.h"
 

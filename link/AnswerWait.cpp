@@ -2,12 +2,12 @@
 
 #include <algorithm>
 
-#include "display/ConfigBlocks.h"
 #include "link/Dispatcher.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
 #include "link/LinkView.h"
+#include "model/ConfigBlocks.h"
 #include "platform/Errors.h"
 
 namespace {

@@ -6,13 +6,13 @@
 #include <cstring>
 #include <span>
 
-#include "display/ConfigBlocks.h"
 #include "link/ConfigViews.h"
 #include "link/Frames.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
 #include "link/LinkView.h"
+#include "model/ConfigBlocks.h"
 
 uint8_t ResponseBuffer[kResponseBufferSize];
 

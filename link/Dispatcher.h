@@ -8,8 +8,8 @@
 #include <QString>
 #include <cstdint>
 
-#include "display/DateTimeText.h"
-#include "display/MeasurementModel.h"
+#include "model/DateTimeText.h"
+#include "model/MeasurementModel.h"
 
 class LinkPort;
 class LinkView;

@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/WireFormat.h"
+#include "model/WireFormat.h"
 
 inline constexpr int kPendingRequestSize = 128;
 inline constexpr int kMaxBlockBytes = 64;

@@ -1,6 +1,6 @@
 #include "link/LinkLog.h"
 
-#include "display/WireFormat.h"
+#include "model/WireFormat.h"
 
 LinkLog::LinkLog() : ring_(kCapacity) {
   clock_.start();

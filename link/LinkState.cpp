@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "display/ConfigBlocks.h"
 #include "link/Frames.h"
+#include "model/ConfigBlocks.h"
 
 uint8_t SlaveAddress = 2;
 int UsbMode = 0;

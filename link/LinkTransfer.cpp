@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/ConfigBlocks.h"
-#include "display/MeasurementModel.h"
-#include "display/WireFormat.h"
 #include "link/ConfigViews.h"
 #include "link/Frames.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
+#include "model/ConfigBlocks.h"
+#include "model/MeasurementModel.h"
+#include "model/WireFormat.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 #include "link/SamplingControl.h"
 
-#include "display/ConfigBlocks.h"
 #include "link/Frames.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
+#include "model/ConfigBlocks.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 

@@ -2,12 +2,12 @@
 
 #include <QKeyEvent>
 
-#include "display/ConfigBlocks.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
 #include "link/PortScan.h"
 #include "link/TComm.h"
+#include "model/ConfigBlocks.h"
 #include "platform/CommandLine.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"

@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 
-#include "display/PageValueTable.h"
-#include "display/ValueFormat.h"
+#include "model/PageValueTable.h"
+#include "model/ValueFormat.h"
 #include "print/ReportFrame.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "print/PrintInfo.h"
 
 class QPainter;

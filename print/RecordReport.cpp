@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 #include "print/ReportFrame.h"
 
 namespace {

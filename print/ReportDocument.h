@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "print/PrintInfo.h"
 #include "print/ThreePhaseReport.h"
 

@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "display/PlotDrawing.h"
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 PageFrame MakePageFrame(int W, int H) {
   PageFrame page;

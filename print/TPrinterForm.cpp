@@ -13,7 +13,7 @@
 #include <QScrollBar>
 #include <algorithm>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "platform/Errors.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <numbers>
 
-#include "display/PageValueTable.h"
+#include "model/PageValueTable.h"
 #include "print/ReportFrame.h"
 
 namespace {

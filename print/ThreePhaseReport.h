@@ -5,7 +5,7 @@
 #include <QString>
 #include <array>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "print/PrintInfo.h"
 
 class QPainter;

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <vector>
 
-#include "display/DateTimeText.h"
 #include "display/PlotDrawing.h"
-#include "display/ValueFormat.h"
+#include "model/DateTimeText.h"
+#include "model/ValueFormat.h"
 
 const double ScaleTable[kScaleCount] = {0.05, 0.1, 0.25, 0.5, 1,    2.5,  5,    10,   25,
                                         50,   100, 250,  500, 1000, 2500, 5000, 10000};

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 inline constexpr int kRecordChannels = 6;
 inline constexpr int kSamplesPerRecord = 1000;

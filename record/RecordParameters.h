@@ -4,7 +4,7 @@
 
 #include <QString>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // Each text begins with a blank; index k takes the float ParameterValue(record, k).
 extern const char* const RecordParameterList[kParameterCount];

@@ -17,7 +17,7 @@
 #include <cstring>
 #include <vector>
 
-#include "display/DateTimeText.h"
+#include "model/DateTimeText.h"
 
 namespace {
 

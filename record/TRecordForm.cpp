@@ -12,11 +12,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "display/DateTimeText.h"
 #include "display/PlotDrawing.h"
 #include "display/PlotImages.h"
-#include "display/ValueFormat.h"
 #include "link/LinkState.h"
+#include "model/DateTimeText.h"
+#include "model/ValueFormat.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolders.h"
 #include "platform/Errors.h"

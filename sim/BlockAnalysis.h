@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "sim/PowerAnalysis.h"
 #include "sim/SignalAnalysis.h"
 

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <limits>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 namespace {
 

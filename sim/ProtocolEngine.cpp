@@ -4,8 +4,8 @@
 #include <cstring>
 #include <iterator>
 
-#include "display/ConfigBlocks.h"
-#include "display/WireFormat.h"
+#include "model/ConfigBlocks.h"
+#include "model/WireFormat.h"
 #include "sim/FrameLog.h"
 #include "sim/SimulatedMeter.h"
 

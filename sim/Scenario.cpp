@@ -1,6 +1,6 @@
 #include "sim/Scenario.h"
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 namespace {
 

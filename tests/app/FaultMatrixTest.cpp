@@ -15,9 +15,6 @@
 #include <QTemporaryDir>
 #include <set>
 
-#include "display/DateTimeText.h"
-#include "display/MeasurementModel.h"
-#include "display/WireFormat.h"
 #include "link/BindComm1.h"
 #include "link/Dispatcher.h"
 #include "link/LinkState.h"
@@ -25,6 +22,9 @@
 #include "link/SamplingControl.h"
 #include "link/TComm.h"
 #include "link/TCommForm.h"
+#include "model/DateTimeText.h"
+#include "model/MeasurementModel.h"
+#include "model/WireFormat.h"
 #include "platform/MessageBox.h"
 #include "record/RecordState.h"
 #include "support/PtyPair.h"

@@ -10,7 +10,7 @@
 
 #include "app/Pictures.h"
 #include "app/TMainForm.h"
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "platform/DataFolders.h"
 #include "platform/FileDialog.h"
 #include "platform/MessageBox.h"

@@ -4,9 +4,9 @@
 #include <QTemporaryDir>
 
 #include "app/TMainForm.h"
-#include "display/MeasurementModel.h"
 #include "display/PageWidgets.h"
 #include "display/PlotImages.h"
+#include "model/MeasurementModel.h"
 
 namespace {
 

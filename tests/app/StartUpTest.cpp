@@ -11,7 +11,7 @@
 
 #include "app/TMainForm.h"
 #include "config/TCalibrateForm.h"
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 #include "platform/CommandLine.h"
 #include "platform/MessageBox.h"
 

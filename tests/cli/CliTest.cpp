@@ -22,8 +22,8 @@
 #include <cstring>
 #include <limits>
 
-#include "display/MeasurementModel.h"
 #include "files/MeasurementFile.h"
+#include "model/MeasurementModel.h"
 #include "record/RecordFile.h"
 #include "record/RecordParameters.h"
 #include "support/PtyPair.h"

@@ -1,5 +1,5 @@
 #include "display/ShowMeasuredValue.h"
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 #include <gtest/gtest.h>
 

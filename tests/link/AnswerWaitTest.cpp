@@ -9,11 +9,11 @@
 #include <cstring>
 #include <vector>
 
-#include "display/MeasurementModel.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
 #include "link/SamplingControl.h"
+#include "model/MeasurementModel.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeLinkView.h"
 #include "support/FakeSamplingView.h"

@@ -9,12 +9,12 @@
 #include <limits>
 #include <vector>
 
-#include "display/ConfigBlocks.h"
 #include "link/AnswerWait.h"
 #include "link/Frames.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
+#include "model/ConfigBlocks.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeLinkView.h"
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "display/WireFormat.h"
+#include "model/WireFormat.h"
 
 namespace {
 

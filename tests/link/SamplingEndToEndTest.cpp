@@ -7,12 +7,12 @@
 #include <QStringList>
 #include <map>
 
-#include "display/MeasurementModel.h"
 #include "link/BindComm1.h"
 #include "link/LinkState.h"
 #include "link/LinkView.h"
 #include "link/SamplingControl.h"
 #include "link/TComm.h"
+#include "model/MeasurementModel.h"
 #include "platform/MessageBox.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedInstrument.h"

@@ -13,8 +13,8 @@
 #include <memory>
 #include <vector>
 
-#include "display/PageValueTable.h"
 #include "files/MeasurementFile.h"
+#include "model/PageValueTable.h"
 #include "platform/Errors.h"
 #include "print/ChannelReport.h"
 #include "print/PrintInfo.h"

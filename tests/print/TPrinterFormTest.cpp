@@ -18,8 +18,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "display/MeasurementModel.h"
 #include "files/MeasurementFile.h"
+#include "model/MeasurementModel.h"
 #include "platform/Errors.h"
 #include "platform/MessageBox.h"
 #include "print/PrintInfo.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
-#include "display/DateTimeText.h"
+#include "model/DateTimeText.h"
 #include "record/RecordState.h"
 
 namespace {

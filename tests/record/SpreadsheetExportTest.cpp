@@ -12,7 +12,7 @@
 #include <QTemporaryDir>
 #include <cmath>
 
-#include "display/DateTimeText.h"
+#include "model/DateTimeText.h"
 #include "record/RecordState.h"
 
 namespace {

@@ -7,10 +7,10 @@
 #include <functional>
 #include <sstream>
 
-#include "display/ConfigBlocks.h"
 #include "link/Dispatcher.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
+#include "model/ConfigBlocks.h"
 #include "sim/FrameLog.h"
 #include "sim/SimulatedMeter.h"
 #include "support/FakeLinkPort.h"

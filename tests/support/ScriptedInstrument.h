@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "display/ConfigBlocks.h"
-#include "display/MeasurementModel.h"
 #include "link/Frames.h"
+#include "model/ConfigBlocks.h"
+#include "model/MeasurementModel.h"
 #include "support/PtyPair.h"
 
 class ScriptedInstrument : public QObject {

@@ -1,4 +1,4 @@
-#include "display/DateTimeText.h"
+#include "model/DateTimeText.h"
 
 #include <QRegularExpression>
 #include <cmath>

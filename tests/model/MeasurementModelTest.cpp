@@ -1,4 +1,4 @@
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 #include <gtest/gtest.h>
 

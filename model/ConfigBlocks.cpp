@@ -1,4 +1,4 @@
-#include "display/ConfigBlocks.h"
+#include "model/ConfigBlocks.h"
 
 AlarmBlockData AlarmBlock{};
 InstrumentSetupData InstrumentSetup{};

@@ -1,4 +1,4 @@
-#include "display/WireFormat.h"
+#include "model/WireFormat.h"
 
 #include <array>
 #include <cstring>

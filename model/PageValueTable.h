@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-#include "display/MeasurementModel.h"
+#include "model/MeasurementModel.h"
 
 // The number at `offset` of a packed block: a float32, or a float64 counter.
 double BlockNumber(const void* block, size_t offset, bool counter);

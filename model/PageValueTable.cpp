@@ -1,8 +1,8 @@
-#include "display/PageValueTable.h"
+#include "model/PageValueTable.h"
 
 #include <cstring>
 
-#include "display/ValueFormat.h"
+#include "model/ValueFormat.h"
 
 namespace {
 

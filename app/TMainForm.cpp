@@ -22,6 +22,7 @@
 #include "display/ThreePhasePage.h"
 #include "files/MeasurementFile.h"
 #include "link/BindComm1.h"
+#include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/TLinkMonitorForm.h"
@@ -80,6 +81,9 @@ TMainForm::TMainForm(QWidget* parent)
   BindComm1(*Comm1, *router_);  // its poll runs the dispatcher under the general error handler
   Sampling = new SamplingControl(*router_, this);
   WireSampling();
+  // Every reading redraws every page, once.
+  ConnectHandler(&TheLinkEvents(), &LinkEvents::ReadingArrived, this,
+                 [this] { RefreshAllPages(); });
   Sampling->ApplyStartupState();
 
   MOpenTimer = new QTimer(this);

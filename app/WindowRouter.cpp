@@ -11,28 +11,13 @@ void WindowRouter::SetProgressPosition(int position) {
 void WindowRouter::SetStatusText(int panel, const QString& text) {
   main_.SetStatusText(panel, text);
 }
-void WindowRouter::RefreshChannelPage(int channel) {
-  main_.RefreshChannelPage(channel);
-}
-void WindowRouter::RefreshThreePhasePage() {
-  main_.RefreshThreePhasePage();
-}
-void WindowRouter::RefreshHarmonicGrid() {
-  main_.RefreshHarmonicGrid();
+void WindowRouter::RefreshAllPages() {
+  main_.RefreshAllPages();
 }
 void WindowRouter::SetControlEnabled(SamplingControlId control, bool enabled) {
   main_.SetControlEnabled(control, enabled);
 }
 
-void WindowRouter::SetReReadTimerEnabled(bool enabled) {
-  main_.Sampling->SetReReadTimerEnabled(enabled);
-}
-void WindowRouter::SetContinuousReadTimerEnabled(bool enabled) {
-  main_.Sampling->SetContinuousReadTimerEnabled(enabled);
-}
-void WindowRouter::SetSamplingControlsEnabled(bool enabled) {
-  main_.Sampling->SetSamplingControlsEnabled(enabled);
-}
 void WindowRouter::SetSamplingStartEnabled(bool enabled) {
   main_.Sampling->SetConnectedControlsEnabled(enabled);
 }

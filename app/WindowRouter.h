@@ -26,15 +26,10 @@ class WindowRouter : public LinkView, public SamplingView, public CommFormHost {
   void ShowProgressBar(int position) override;
   void SetProgressPosition(int position) override;
   void SetStatusText(int panel, const QString& text) override;
-  void RefreshChannelPage(int channel) override;
-  void RefreshThreePhasePage() override;
-  void RefreshHarmonicGrid() override;
+  void RefreshAllPages() override;
   void SetControlEnabled(SamplingControlId control, bool enabled) override;
 
   // Sampling control.
-  void SetReReadTimerEnabled(bool enabled) override;
-  void SetContinuousReadTimerEnabled(bool enabled) override;
-  void SetSamplingControlsEnabled(bool enabled) override;
   void SetSamplingStartEnabled(bool enabled) override;
 
   // The communication window; -1 before it exists.

@@ -26,12 +26,6 @@ class QuietView : public LinkView {
   void ShowProgressBar(int) override {}
   void SetProgressPosition(int) override {}
   void SetStatusText(int, const QString&) override {}
-  void RefreshChannelPage(int) override {}
-  void RefreshThreePhasePage() override {}
-  void RefreshHarmonicGrid() override {}
-  void SetReReadTimerEnabled(bool) override {}
-  void SetContinuousReadTimerEnabled(bool) override {}
-  void SetSamplingControlsEnabled(bool) override {}
   int SpeedIndex() const override { return 7; }
   void AlarmFormCreate() override {}
   void SetAlarmStatusText(const QString&) override {}

@@ -13,6 +13,7 @@
 
 #include "cli/CliError.h"
 #include "link/BindComm1.h"
+#include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
@@ -59,6 +60,10 @@ InstrumentLink::InstrumentLink(const LinkOptions& options) : options_(options), 
     comm_.SetDevicePath(options.port.devicePath);
   }
   if (options.trace) TheLinkLog().onFrame = PrintFrame;
+  readingArrived_ = QObject::connect(&TheLinkEvents(), &LinkEvents::ReadingArrived, [this] {
+    ++readings_;
+    if (onReading) onReading();
+  });
 }
 
 InstrumentLink::~InstrumentLink() {
@@ -68,6 +73,7 @@ InstrumentLink::~InstrumentLink() {
     comm_.ClosePort();
   }
   TheLinkLog().onFrame = nullptr;
+  QObject::disconnect(readingArrived_);
   SetLinkPort(nullptr);
 }
 
@@ -112,19 +118,6 @@ void InstrumentLink::DrainStaleInput() {
     QThread::msleep(kQuietMs);
   } while (comm_.DataCount() > 0 && clock.elapsed() < kMostMs);
   comm_.SetDataCount(0);
-}
-
-void InstrumentLink::SetReReadTimerEnabled(bool enabled) {
-  control_.SetReReadTimerEnabled(enabled);
-  // The dispatcher switches the re-read off exactly when a whole reading has arrived.
-  if (!enabled) {
-    ++readings_;
-    if (onReading) onReading();
-  }
-}
-
-void InstrumentLink::SetContinuousReadTimerEnabled(bool enabled) {
-  control_.SetContinuousReadTimerEnabled(enabled);
 }
 
 bool InstrumentLink::RunUntil(const std::function<bool()>& done, int timeoutMs) {

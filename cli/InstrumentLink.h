@@ -47,12 +47,7 @@ class InstrumentLink : public LinkView, public SamplingView {
   void ShowProgressBar(int) override {}
   void SetProgressPosition(int) override {}
   void SetStatusText(int, const QString&) override {}
-  void RefreshChannelPage(int) override {}
-  void RefreshThreePhasePage() override {}
-  void RefreshHarmonicGrid() override {}
-  void SetReReadTimerEnabled(bool enabled) override;
-  void SetContinuousReadTimerEnabled(bool enabled) override;
-  void SetSamplingControlsEnabled(bool) override {}
+  void RefreshAllPages() override {}
   int SpeedIndex() const override { return options_.speedIndex; }
   void SetControlEnabled(SamplingControlId, bool) override {}
 
@@ -69,4 +64,5 @@ class InstrumentLink : public LinkView, public SamplingView {
   TComm comm_;
   SamplingControl control_;
   int readings_ = 0;
+  QMetaObject::Connection readingArrived_;
 };

@@ -8,6 +8,7 @@
 
 #include "link/ConfigViews.h"
 #include "link/Frames.h"
+#include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
@@ -46,22 +47,16 @@ void ResendLastRead() {
   SendReadRequest(SlaveAddress, LastReadRegister, LastReadCount);
 }
 
+// The reading is repaired and dated, then announced; sampling control, the pages and the
+// recorder each take it from there.
 void CompleteAllChannels(LinkView& view) {
   RepairMeasurementSet(MeasurementData.Set);
-  for (int channel = 1; channel <= 3; ++channel) view.RefreshChannelPage(channel);
-  view.RefreshThreePhasePage();
-  view.RefreshHarmonicGrid();
   view.SetStatusText(0, "Communications to complete");
   const QDateTime now = QDateTime::currentDateTime();
   const QString when = ReadingDateTimeText(QLocale::system(), now);
   view.SetStatusText(5, "Date: " + when);
   StoreDateTimeText(MeasurementData, StoredReadingText(when, now));
-  view.SetReReadTimerEnabled(false);
-  if (SamplingMode == kSamplingContinuous) view.SetContinuousReadTimerEnabled(true);
-  if (SamplingMode == kSamplingSingle) {
-    SamplingMode = kSamplingIdle;
-    view.SetSamplingControlsEnabled(true);
-  }
+  emit TheLinkEvents().ReadingArrived(MeasurementData);
 }
 
 // Routes a read answer of `length` bytes (CRC already checked) by the register of the

@@ -1,6 +1,8 @@
 #pragma once
-// What the dispatcher may ask of the windows. The main window implements it and wires
-// the other windows behind it; tests hand in a recording fake.
+// What the dispatcher must ask of the windows: the progress bar, status texts and the
+// configuration windows' fields. A reading is not an order to anybody: it is announced
+// through LinkEvents. The main window implements this and wires the other windows behind
+// it; tests hand in a recording fake.
 
 #include <QString>
 
@@ -12,17 +14,6 @@ class LinkView {
   virtual void ShowProgressBar(int position) = 0;
   virtual void SetProgressPosition(int position) = 0;
   virtual void SetStatusText(int panel, const QString& text) = 0;
-
-  // Pages to redraw after a reading, in the order the dispatcher calls them.
-  virtual void RefreshChannelPage(int channel) = 0;  // 1 to 3
-  virtual void RefreshThreePhasePage() = 0;
-  virtual void RefreshHarmonicGrid() = 0;
-
-  // Sampling control's timers and buttons.
-  virtual void SetReReadTimerEnabled(bool enabled) = 0;
-  virtual void SetContinuousReadTimerEnabled(bool enabled) = 0;
-  // Single Sampling, Continuous Sampling and their menu entries.
-  virtual void SetSamplingControlsEnabled(bool enabled) = 0;
 
   // The communication window's speed box: item index 0 to 7, 4.8 to 115.2 kbit/s.
   virtual int SpeedIndex() const = 0;

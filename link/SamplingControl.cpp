@@ -1,6 +1,7 @@
 #include "link/SamplingControl.h"
 
 #include "link/Frames.h"
+#include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
 #include "link/LinkState.h"
@@ -30,6 +31,7 @@ SamplingControl::SamplingControl(SamplingView& view, QObject* parent)
           [this] { RunHandler([this] { ContinuousReadTimerTimer(); }); });
   connect(&ReReadTimer, &QTimer::timeout, this,
           [this] { RunHandler([this] { ReReadTimerTimer(); }); });
+  connect(&TheLinkEvents(), &LinkEvents::ReadingArrived, this, [this] { ReadingArrived(); });
   // An answer under way is not a lost one: the retry waits until it has been taken.
   LinkTransfer& transfer = TheLinkTransfer();
   connect(&transfer, &LinkTransfer::answerWaitStarted, this, [this] {
@@ -83,9 +85,16 @@ void SamplingControl::RequestAllChannels() {
 }
 
 void SamplingControl::RefreshDisplays() {
-  for (int channel = 1; channel <= 3; ++channel) view_.RefreshChannelPage(channel);
-  view_.RefreshThreePhasePage();
-  view_.RefreshHarmonicGrid();
+  view_.RefreshAllPages();
+}
+
+void SamplingControl::ReadingArrived() {
+  SetReReadTimerEnabled(false);
+  if (SamplingMode == kSamplingContinuous) SetContinuousReadTimerEnabled(true);
+  if (SamplingMode == kSamplingSingle) {
+    SamplingMode = kSamplingIdle;
+    SetSamplingControlsEnabled(true);
+  }
 }
 
 void SamplingControl::SeSkinSpeedButton7Click() {

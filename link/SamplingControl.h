@@ -3,8 +3,7 @@
 // handlers of the sampling buttons and menu entries, and its two sampling timers.
 // Continuous sampling re-arms a 50 ms timer after each good answer; a 2 s timer re-sends
 // the last read until a good answer arrives, counting from the end of the last answer
-// wait, never during a transfer. The answers go through the dispatcher, which reaches the
-// timers and buttons here through the main window's LinkView.
+// wait, never during a transfer. It hears of each reading through LinkEvents.
 
 #include <QObject>
 #include <QTimer>
@@ -40,7 +39,10 @@ class SamplingControl : public QObject {
   void N11Click();        // Alarm
   void N33Click();        // Instrument Settings
 
-  // What the dispatcher asks through LinkView; the main window forwards here.
+  // A whole reading arrived: the retry stops; continuous sampling pauses 50 ms before the
+  // next request; a single reading ends.
+  void ReadingArrived();
+
   void SetReReadTimerEnabled(bool enabled);
   void SetContinuousReadTimerEnabled(bool enabled);
   // After a single reading: Single and Continuous Sampling buttons, N13 and N14.

@@ -52,10 +52,8 @@ class SamplingView {
   virtual void SetControlEnabled(SamplingControlId control, bool enabled) = 0;
   virtual void SetStatusText(int panel, const QString& text) = 0;  // main status bar
 
-  // Redraw the pages from the data held.
-  virtual void RefreshChannelPage(int channel) = 0;  // 1 to 3
-  virtual void RefreshThreePhasePage() = 0;
-  virtual void RefreshHarmonicGrid() = 0;
+  // Redraw every page from the data held.
+  virtual void RefreshAllPages() = 0;
 
   // The configuration windows; a view without them does nothing.
   // Alarm window: its status panel 0; shown modally (returns when it closes).

@@ -55,16 +55,9 @@ class Stand : public LinkView, public SamplingView, public CommFormHost {
     if (panel != 0 || text != "Communications to complete") return;
     readings.push_back(Digest(MeasurementData.Set));
   }
-  void RefreshChannelPage(int) override {}
+  void RefreshAllPages() override {}
   void ShowProgressBar(int) override {}
   void SetProgressPosition(int) override {}
-  void RefreshThreePhasePage() override {}
-  void RefreshHarmonicGrid() override {}
-  void SetReReadTimerEnabled(bool on) override { sampling.SetReReadTimerEnabled(on); }
-  void SetContinuousReadTimerEnabled(bool on) override {
-    sampling.SetContinuousReadTimerEnabled(on);
-  }
-  void SetSamplingControlsEnabled(bool on) override { sampling.SetSamplingControlsEnabled(on); }
   void SetSamplingStartEnabled(bool on) override { sampling.SetConnectedControlsEnabled(on); }
   int SpeedIndex() const override { return form ? form->SpeedIndex() : -1; }
   void SetControlEnabled(SamplingControlId, bool) override {}

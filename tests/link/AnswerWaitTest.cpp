@@ -35,21 +35,6 @@ Bytes ReadingAnswer(float voltage) {
   return frame;
 }
 
-// The main window as far as the link sees it: the dispatcher's timer and button requests
-// go to sampling control.
-class Window : public FakeLinkView {
- public:
-  explicit Window(SamplingControl& control) : control_(control) {}
-  void SetReReadTimerEnabled(bool on) override { control_.SetReReadTimerEnabled(on); }
-  void SetContinuousReadTimerEnabled(bool on) override {
-    control_.SetContinuousReadTimerEnabled(on);
-  }
-  void SetSamplingControlsEnabled(bool on) override { control_.SetSamplingControlsEnabled(on); }
-
- private:
-  SamplingControl& control_;
-};
-
 class AnswerWaitOnTheEventLoop : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -79,7 +64,7 @@ class AnswerWaitOnTheEventLoop : public ::testing::Test {
   FakeLinkPort port;
   FakeSamplingView samplingView;
   SamplingControl control{samplingView};
-  Window window{control};
+  FakeLinkView window;
   AnswerWait wait{port, window};
 };
 

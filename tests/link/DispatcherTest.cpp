@@ -11,6 +11,7 @@
 
 #include "link/AnswerWait.h"
 #include "link/Frames.h"
+#include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
@@ -52,6 +53,8 @@ T GetAt(const void* base, size_t offset) {
 class Dispatcher : public ::testing::Test {
  protected:
   void SetUp() override {
+    announced_ = QObject::connect(&TheLinkEvents(), &LinkEvents::ReadingArrived,
+                                  [this] { view.calls << "ReadingArrived"; });
     SetLinkPort(&port);
     TheLinkTransfer().Reset();
     InitMeasurementRecord(MeasurementData);
@@ -61,6 +64,7 @@ class Dispatcher : public ::testing::Test {
     KeepAliveTicks = ReceiveSilenceTicks = 7;
   }
   void TearDown() override {
+    QObject::disconnect(announced_);
     SetLinkPort(nullptr);
     TheLinkTransfer().Reset();
   }
@@ -98,6 +102,9 @@ class Dispatcher : public ::testing::Test {
   FakeLinkPort port;
   FakeLinkView view;
   AnswerWait wait{port, view};
+
+ private:
+  QMetaObject::Connection announced_;
 };
 
 TEST(AnswerWaitSchedule, FiftyStepsPerSpeedForTheAllChannelsAnswer) {
@@ -121,7 +128,8 @@ TEST(AnswerWaitSchedule, UsbModeTakesTheReadingAfterTwentyMilliseconds) {
   EXPECT_EQ(AnswerWaitSchedule(1, 28, 0), (std::vector<AnswerWaitStep>{{15, 100}}));
 }
 
-TEST_F(Dispatcher, AllChannelsAnswerFillsTheSetAndRefreshesInOrder) {
+// The reading is filled in, dated and then announced, once; the dispatcher orders no window.
+TEST_F(Dispatcher, AllChannelsAnswerFillsTheSetAndIsAnnouncedOnce) {
   SamplingMode = kSamplingSingle;
   StartRead(41, 2);
   MeasurementData.Reserved[5] = 0x77;  // the tail is not part of an answer
@@ -130,30 +138,19 @@ TEST_F(Dispatcher, AllChannelsAnswerFillsTheSetAndRefreshesInOrder) {
 
   EXPECT_EQ(std::memcmp(&MeasurementData.Set, &set, sizeof set), 0);
   EXPECT_EQ(MeasurementData.Reserved[5], 0x77);
-  ASSERT_GE(view.calls.size(), 7);
-  EXPECT_EQ(
-      view.calls.mid(0, 7),
-      (QStringList{"ShowProgressBar 0", "RefreshChannel 1", "RefreshChannel 2", "RefreshChannel 3",
-                   "RefreshThreePhase", "RefreshGrid", "Status 0 Communications to complete"}));
-  EXPECT_TRUE(view.calls[7].startsWith("Status 5 Date: "));
-  EXPECT_EQ(view.calls.mid(8), (QStringList{"ReReadTimer 0", "SamplingControls 1"}));
-  EXPECT_EQ(SamplingMode, kSamplingIdle);
+  ASSERT_EQ(view.calls.size(), 4);
+  EXPECT_EQ(view.calls.mid(0, 2),
+            (QStringList{"ShowProgressBar 0", "Status 0 Communications to complete"}));
+  EXPECT_TRUE(view.calls[2].startsWith("Status 5 Date: "));
+  EXPECT_EQ(view.calls[3], "ReadingArrived");
+  EXPECT_NE(MeasurementData.DateTimeText[0], 0) << "dated before it is announced";
   EXPECT_TRUE(port.writes.empty());
-}
-
-TEST_F(Dispatcher, ContinuousReadingArmsTheNextRequest) {
-  SamplingMode = kSamplingContinuous;
-  StartRead(41, 2);
-  Receive(Answer(0x03, SetBytes(SampleSet())));
-  EXPECT_EQ(view.calls.mid(view.calls.size() - 2),
-            (QStringList{"ReReadTimer 0", "ContinuousTimer 1"}));
-  EXPECT_EQ(SamplingMode, kSamplingContinuous);
 }
 
 TEST_F(Dispatcher, DateTimeTextOfTheReadingIsStored) {
   StartRead(41, 2);
   Receive(Answer(0x03, SetBytes(SampleSet())));
-  const QString status = view.calls[7].mid(QString("Status 5 Date: ").size());
+  const QString status = view.calls[2].mid(QString("Status 5 Date: ").size());
   const QByteArray stored(MeasurementData.DateTimeText, 19);
   if (status.toLocal8Bit().size() <= 19) {
     QByteArray expected = status.toLocal8Bit();

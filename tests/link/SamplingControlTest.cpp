@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "link/Frames.h"
+#include "link/LinkEvents.h"
 #include "link/LinkState.h"
 #include "platform/MessageBox.h"
 #include "support/FakeLinkPort.h"
@@ -82,18 +83,18 @@ TEST_F(Sampling, SingleSamplingAsksWithCount2AndResendsWith2620) {
   EXPECT_EQ(KeepAliveTicks + ReceiveSilenceTicks, 0);
   EXPECT_TRUE(sampling.ReReadTimerEnabled());
   EXPECT_FALSE(sampling.ContinuousReadTimerEnabled());
-  EXPECT_EQ(view.calls, (QStringList{"RefreshChannel 1", "RefreshChannel 2", "RefreshChannel 3",
-                                     "RefreshThreePhase", "RefreshGrid"}));
+  EXPECT_EQ(view.calls, QStringList{"RefreshAllPages"});
 
   sampling.ReReadTimerTimer();
   EXPECT_EQ(Requests().back(), Request(41, 2620));
   EXPECT_EQ(view.calls.last(), "Status 0 Communication failure, re-connect!");
   EXPECT_TRUE(sampling.ReReadTimerEnabled());
 
-  // What the dispatcher does on the good answer.
-  sampling.SetReReadTimerEnabled(false);
-  SamplingMode = kSamplingIdle;
-  sampling.SetSamplingControlsEnabled(true);
+  // The good answer arrives.
+  emit TheLinkEvents().ReadingArrived(MeasurementData);
+  EXPECT_EQ(SamplingMode, kSamplingIdle);
+  EXPECT_FALSE(sampling.ReReadTimerEnabled());
+  EXPECT_FALSE(sampling.ContinuousReadTimerEnabled());
   EXPECT_EQ(States(view), "111 111 111");
 }
 
@@ -105,11 +106,13 @@ TEST_F(Sampling, ContinuousSamplingLocksTheMenusUntilStop) {
   EXPECT_EQ(States(view), "001 001 000");
   EXPECT_TRUE(sampling.ReReadTimerEnabled());
   EXPECT_EQ(KeepAliveTicks + ReceiveSilenceTicks, 0);
-  EXPECT_EQ(view.calls.size(), 5);  // the five displays redrawn
+  EXPECT_EQ(view.calls, QStringList{"RefreshAllPages"});
 
-  // Good answer: the dispatcher pauses; the pause ends with the next request.
-  sampling.SetReReadTimerEnabled(false);
-  sampling.SetContinuousReadTimerEnabled(true);
+  // Good answer: sampling pauses; the pause ends with the next request.
+  emit TheLinkEvents().ReadingArrived(MeasurementData);
+  EXPECT_FALSE(sampling.ReReadTimerEnabled());
+  EXPECT_TRUE(sampling.ContinuousReadTimerEnabled());
+  EXPECT_EQ(SamplingMode, kSamplingContinuous);
   LastReadRegister = 1;
   sampling.ContinuousReadTimerTimer();
   EXPECT_EQ(Requests().back(), Request(41, 2));

@@ -8,6 +8,7 @@
 #include <map>
 
 #include "link/BindComm1.h"
+#include "link/LinkEvents.h"
 #include "link/LinkState.h"
 #include "link/LinkView.h"
 #include "link/SamplingControl.h"
@@ -30,6 +31,8 @@ class MainWindowStandIn : public LinkView, public SamplingView {
  public:
   MainWindowStandIn() : sampling(*this) {
     BindComm1(comm, *this);
+    QObject::connect(&TheLinkEvents(), &LinkEvents::ReadingArrived, &comm,
+                     [this] { RefreshAllPages(); });
     comm.SetCommPort(ComPortOfNumber(kPort));
     comm.SetBaudRate(br115200);
   }
@@ -54,18 +57,11 @@ class MainWindowStandIn : public LinkView, public SamplingView {
   void SetStatusText(int panel, const QString& text) override {
     if (panel == 0) status << text;
   }
-  void RefreshChannelPage(int) override { ++refreshes; }
-  void RefreshThreePhasePage() override {}
-  void RefreshHarmonicGrid() override {}
+  void RefreshAllPages() override { ++refreshes; }
   void SetAlarmStatusText(const QString&) override {}
   // LinkView.
   void ShowProgressBar(int) override {}
   void SetProgressPosition(int) override {}
-  void SetReReadTimerEnabled(bool on) override { sampling.SetReReadTimerEnabled(on); }
-  void SetContinuousReadTimerEnabled(bool on) override {
-    sampling.SetContinuousReadTimerEnabled(on);
-  }
-  void SetSamplingControlsEnabled(bool on) override { sampling.SetSamplingControlsEnabled(on); }
   int SpeedIndex() const override { return 7; }
   void AlarmFormCreate() override {}
   void ShowInstrumentSetup() override {}
@@ -181,7 +177,7 @@ TEST_F(SamplingEndToEnd, ContinuousSamplingRearmsUntilStopAndALateAnswerArmsNoth
   instrument.ReleaseHeld();
   ASSERT_TRUE(
       WaitUntil([&] { return ChannelOneVoltage() == ScriptedInstrument::VoltageOfReading(3); }));
-  EXPECT_EQ(window.refreshes, refreshesBefore + 3) << "the late answer is still shown";
+  EXPECT_EQ(window.refreshes, refreshesBefore + 1) << "the late answer is still shown";
   EXPECT_EQ(SamplingMode, kSamplingIdle);
   EXPECT_FALSE(window.sampling.ReReadTimerEnabled());
   EXPECT_FALSE(window.sampling.ContinuousReadTimerEnabled());

@@ -20,18 +20,6 @@ class FakeLinkView : public LinkView {
   void SetStatusText(int panel, const QString& text) override {
     calls << QString("Status %1 %2").arg(panel).arg(text);
   }
-  void RefreshChannelPage(int channel) override {
-    calls << QString("RefreshChannel %1").arg(channel);
-  }
-  void RefreshThreePhasePage() override { calls << "RefreshThreePhase"; }
-  void RefreshHarmonicGrid() override { calls << "RefreshGrid"; }
-  void SetReReadTimerEnabled(bool on) override { calls << QString("ReReadTimer %1").arg(on); }
-  void SetContinuousReadTimerEnabled(bool on) override {
-    calls << QString("ContinuousTimer %1").arg(on);
-  }
-  void SetSamplingControlsEnabled(bool on) override {
-    calls << QString("SamplingControls %1").arg(on);
-  }
   int SpeedIndex() const override { return speedIndex; }
   void AlarmFormCreate() override { calls << "AlarmFormCreate"; }
   void SetAlarmStatusText(const QString& text) override { calls << "AlarmStatus " + text; }

@@ -22,11 +22,7 @@ class FakeSamplingView : public SamplingView {
   void SetStatusText(int panel, const QString& text) override {
     calls << QString("Status %1 %2").arg(panel).arg(text);
   }
-  void RefreshChannelPage(int channel) override {
-    calls << QString("RefreshChannel %1").arg(channel);
-  }
-  void RefreshThreePhasePage() override { calls << "RefreshThreePhase"; }
-  void RefreshHarmonicGrid() override { calls << "RefreshGrid"; }
+  void RefreshAllPages() override { calls << "RefreshAllPages"; }
   void SetAlarmStatusText(const QString& text) override { calls << "AlarmStatus " + text; }
   void ShowAlarmFormModal() override { calls << "ShowAlarmFormModal"; }
   void InstrumentSettingsReadClick() override { calls << "InstrumentSettingsReadClick"; }

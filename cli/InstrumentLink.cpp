@@ -13,6 +13,7 @@
 
 #include "cli/CliError.h"
 #include "link/BindComm1.h"
+#include "link/Connection.h"
 #include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
@@ -54,11 +55,6 @@ InstrumentLink::InstrumentLink(const LinkOptions& options) : options_(options), 
   BindComm1(comm_, *this);
   SlaveAddress = options.address;
   comm_.SetBaudRate(kSpeedRates[options.speedIndex]);
-  if (options.port.devicePath.empty()) {
-    comm_.SetCommPort(ComPortOfNumber(options.port.number));
-  } else {
-    comm_.SetDevicePath(options.port.devicePath);
-  }
   if (options.trace) TheLinkLog().onFrame = PrintFrame;
   readingArrived_ = QObject::connect(&TheLinkEvents(), &LinkEvents::ReadingArrived, [this] {
     ++readings_;
@@ -79,7 +75,7 @@ InstrumentLink::~InstrumentLink() {
 
 void InstrumentLink::Open() {
   try {
-    comm_.SetPortOpen(true);
+    connection_.Open({options_.port.number, options_.port.devicePath});
   } catch (const AppError& error) {
     // The window's box text is not for a log line: the English reason after it when the
     // system gave one (permission, busy), else what the failed open's errno says.
@@ -100,12 +96,15 @@ void InstrumentLink::Open() {
     Failure(QString("%1: cannot open the port: %2").arg(options_.port.Name(), reason));
   }
   DrainStaleInput();
-  // The instrument's USB port answers without the line's pacing, as in the application.
-  const int number = options_.port.devicePath.empty()
-                         ? options_.port.number
-                         : PortNumberOfDevice(options_.port.devicePath);
-  const std::vector<uint8_t> usb = InstrumentUsbPorts();
-  UsbMode = number > 0 && std::find(usb.begin(), usb.end(), number) != usb.end() ? 1 : 0;
+  // The watchdog keeps the USB link alive and brings a vanished port back.
+  QObject::connect(&connection_, &Connection::deviceLost,
+                   [this] { Note("the port went away; waiting for it to come back"); });
+  QObject::connect(&connection_, &Connection::deviceBack, [this] { Note("the port is back"); });
+  connection_.StartWatchdog();
+}
+
+void InstrumentLink::Note(const QString& text) const {
+  std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(options_.port.Name()), qPrintable(text));
 }
 
 void InstrumentLink::DrainStaleInput() {

@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "cli/CliOptions.h"
+#include "link/Connection.h"
 #include "link/LinkView.h"
 #include "link/SamplingControl.h"
 #include "link/SamplingView.h"
@@ -60,8 +61,12 @@ class InstrumentLink : public LinkView, public SamplingView {
   // inside a frame: they are dropped until the line has been quiet for a moment.
   void DrainStaleInput();
 
+  // One line on stderr about the link.
+  void Note(const QString& text) const;
+
   LinkOptions options_;
   TComm comm_;
+  Connection connection_{comm_};
   SamplingControl control_;
   int readings_ = 0;
   QMetaObject::Connection readingArrived_;

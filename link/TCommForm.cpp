@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 
+#include "link/Connection.h"
 #include "link/Frames.h"
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
@@ -31,7 +32,9 @@ void SetSpeed(TComm& comm, int index) {
 }  // namespace
 
 TCommForm::TCommForm(TComm& comm, CommFormHost& host, QWidget* parent)
-    : QDialog(parent), comm_(comm), host_(host) {
+    : QDialog(parent), comm_(comm), host_(host), connection_(comm) {
+  connect(&connection_, &Connection::statusText, this,
+          [this](const QString& text) { host_.SetStatusText(0, text); });
   setObjectName("TCommForm");
   setWindowTitle("Communication settings");
   setFixedSize(326, 471);
@@ -122,10 +125,12 @@ void TCommForm::FormCreate() {
   if (selected < 0) {
     if (StartedWithFile == 0) ShowMessage(kNoPortMessage);
     StartedWithFile = 0;
+    connection_.Use({}, false);
     host_.SetSamplingStartEnabled(false);
     host_.SetStatusText(0, "Connection fails");
   } else {
     SetCommPort(SavedPort);
+    connection_.Use({SavedPort, {}}, UsbMode == 1);
     if (!comm_.PortOpen()) comm_.SetPortOpen(true);
     host_.SetStatusText(0, "Communication port is open");
     host_.SetSamplingStartEnabled(true);
@@ -148,8 +153,9 @@ void TCommForm::RadioGroup2Click() {
   const QString portText = item.mid(3, 3).trimmed();
   SystemSettings().WriteString(settings::kCommPort, settings::kPort, portText);
   comm_.SetPortOpen(false);
-  SetCommPort(static_cast<uint8_t>(SettingsTextToInt(portText)));
-  UsbMode = item.contains("USB") ? 1 : 0;
+  const int number = SettingsTextToInt(portText);
+  SetCommPort(static_cast<uint8_t>(number));
+  connection_.Use({number, {}}, item.contains("USB"));
   if (!comm_.PortOpen()) comm_.SetPortOpen(true);
   host_.SetStatusText(0, "Successful connection");
   host_.SetSamplingStartEnabled(true);
@@ -186,22 +192,7 @@ void TCommForm::Edit1Change() {
 }
 
 void TCommForm::Timer1Timer() {
-  const WatchdogStep step = UsbWatchdogTick();
-  if (step.sendKeepAlive) {
-    TheLinkTransfer().GiveUpUnansweredRequest();  // a second of silence: nothing is coming
-    SendReadRequest(SlaveAddress, kRegisterKeepAlive, kKeepAliveCount);
-  }
-  if (step.reopen) {
-    comm_.SetPortOpen(false);
-    if (!ProbeSerialPort(SavedPort)) {
-      host_.SetStatusText(0, "Connect instrument fail");
-      return;
-    }
-    comm_.SetPortOpen(true);
-    host_.SetStatusText(0, "Instrument is connected");
-    KeepAliveTicks = 0;
-    SendReadRequest(SlaveAddress, kRegisterKeepAlive, kKeepAliveCount);
-  }
+  connection_.Tick();
 }
 
 bool TCommForm::eventFilter(QObject* watched, QEvent* event) {

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "link/Connection.h"
 #include "link/PortScan.h"
 #include "platform/RadioGroup.h"
 
@@ -68,4 +69,5 @@ class TCommForm : public QDialog {
  private:
   TComm& comm_;
   CommFormHost& host_;
+  Connection connection_;
 };

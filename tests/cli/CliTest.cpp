@@ -578,6 +578,32 @@ TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {
   EXPECT_EQ(process.exitCode(), 0);
 }
 
+// An unplugged and replugged instrument: the recording goes on, says when the port went
+// away and came back, and keeps saving readings from after it.
+TEST_F(Cli, ARecordingComesBackAfterTheInstrumentIsUnpluggedAndPluggedIn) {
+  StartSimulator(7, {"--faults", "vanish=30s:13s"});  // longer than a save period
+  QProcess process;
+  Start(process, {"record", "--port", "COM7", "--baud", "115200", "--params", "0,1,2,3,4,5",
+                  "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("replug.qvr")});
+  QByteArray err;
+  auto waitFor = [&](const QByteArray& text, qsizetype from = 0) {
+    return WaitWithoutEvents(
+        [&] {
+          process.waitForReadyRead(100);
+          err += process.readAllStandardError();
+          return err.indexOf(text, from) >= 0;
+        },
+        90000);
+  };
+  ASSERT_TRUE(waitFor("COM7: the port went away")) << err.toStdString();
+  ASSERT_TRUE(waitFor("COM7: the port is back")) << err.toStdString();
+  ASSERT_TRUE(waitFor("COM7: readings come again", err.indexOf("COM7: the port is back")))
+      << err.toStdString();
+  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+  ASSERT_TRUE(process.waitForFinished(30000));
+  EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
+}
+
 TEST_F(Cli, RecordEndsOnSigtermWithAFinalSave) {
   StartSimulator(8);
   QProcess process;

@@ -13,6 +13,7 @@
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "cli/ComtradeExport.h"
 #include "cli/InstrumentLink.h"
 #include "cli/StopSignals.h"
 #include "link/LinkState.h"
@@ -34,18 +35,29 @@ int ExportCommand(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Exports a record file as the record window does: a row of channel names, then one row "
-      "a sample with its time and six values.");
+      "a sample with its time and six values. With --comtrade, exports the six waveforms of "
+      "a measurement file as COMTRADE (IEEE C37.111-1999).");
   parser.addOptions({
       {"xlsx", "Writes an Excel workbook.", "OUT.xlsx"},
       {"csv", "Writes a CSV text.", "OUT.csv"},
+      {"comtrade", "Writes the waveforms of a reading as OUT.cfg and OUT.dat.", "OUT"},
+      {"ascii", "With --comtrade: the samples as ASCII text instead of BINARY."},
       {"quiet", "No progress lines."},
   });
-  parser.addPositionalArgument("FILE.qvr", "The record file.");
-  if (!ParseCommandLine(parser, arguments, "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv)"))
+  parser.addPositionalArgument("FILE",
+                               "The record file (.qvr), or with --comtrade the "
+                               "measurement file (.qvm).");
+  if (!ParseCommandLine(parser, arguments,
+                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) | FILE.qvm --comtrade OUT "
+                        "[--ascii]"))
     return kExitDone;
   const QString path = OnePositional(parser, "FILE.qvr");
-  if (parser.isSet("xlsx") == parser.isSet("csv"))
-    UsageFailure("export: give one of --xlsx OUT.xlsx and --csv OUT.csv");
+  if (parser.isSet("xlsx") + parser.isSet("csv") + parser.isSet("comtrade") != 1)
+    UsageFailure("export: give one of --xlsx OUT.xlsx, --csv OUT.csv and --comtrade OUT");
+  if (parser.isSet("ascii") && !parser.isSet("comtrade"))
+    UsageFailure("export: --ascii goes with --comtrade");
+  if (parser.isSet("comtrade"))
+    return ExportComtrade(path, parser.value("comtrade"), parser.isSet("ascii"));
   const bool csv = parser.isSet("csv");
   const QString target = parser.value(csv ? "csv" : "xlsx");
   const bool quiet = parser.isSet("quiet");

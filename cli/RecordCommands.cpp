@@ -100,7 +100,11 @@ int RecordCommand(const QStringList& arguments) {
       "SIGINT or SIGTERM ends the recording early, with a final save.");
   AddLinkOptions(parser);
   parser.addOptions({
-      {"params", "Six record parameter indices, 0 to 114, e.g. 0,15,29,36,99,114.", "I1,…,I6"},
+      {"params",
+       "Six record parameters by index (0 to 114) or name, e.g. 0,15,29,36,99,114 or "
+       "\"CH1 Voltage trms,CH1 Current trms,…\" (any case).",
+       "P1,…,P6"},
+      {"list-params", "Prints the 115 record parameters, index and name, and ends."},
       {"step", "Sampling step code: 0 to 9 for 1 to 10 s, 10 for 15 s, 11 for 30 s.", "S"},
       {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
       {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
@@ -109,9 +113,14 @@ int RecordCommand(const QStringList& arguments) {
       {"quiet", "No progress lines."},
   });
   if (!ParseCommandLine(parser, arguments,
-                        "--port PORT --params I1,…,I6 --step S --save V --duration D --out "
+                        "--port PORT --params P1,…,P6 --step S --save V --duration D --out "
                         "FILE.qvr [options]"))
     return kExitDone;
+  if (parser.isSet("list-params")) {
+    for (int k = 0; k < kParameterCount; ++k)
+      std::printf("%d\t%s\n", k, qPrintable(ParameterDisplayName(k)));
+    return kExitDone;
+  }
   if (!parser.positionalArguments().isEmpty())
     UsageFailure("record: unexpected argument \"" + parser.positionalArguments().front() + "\"");
   const LinkOptions options = LinkOptionsFrom(parser);

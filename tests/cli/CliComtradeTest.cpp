@@ -1,4 +1,4 @@
-// export --comtrade, as a script runs it.
+// export --comtrade and the record parameters by name, as a script runs them.
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -7,9 +7,12 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include "cli/CliError.h"
+#include "cli/CliOptions.h"
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
 #include "platform/IniFile.h"
+#include "record/RecordParameters.h"
 #include "support/ComtradeReader.h"
 
 namespace {
@@ -102,6 +105,40 @@ TEST_F(CliComtrade, WhatCannotBeExportedFailsAndWritesNothing) {
     EXPECT_EQ(run.code, c.code);
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     EXPECT_EQ(Files(), QStringList{"nofreq.qvm"});
+  }
+}
+
+TEST_F(CliComtrade, ListParamsPrintsEveryIndexWithItsName) {
+  const CliRun run = Cli({"record", "--list-params"});
+  ASSERT_EQ(run.code, 0) << run.err.toStdString();
+  const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), kParameterCount);
+  EXPECT_EQ(lines.front(), "0\tCH1 Voltage trms");
+  EXPECT_EQ(lines[99], "99\tLine Uab");
+  for (int k = 0; k < kParameterCount; ++k)
+    EXPECT_EQ(lines[k], QString("%1\t%2").arg(k).arg(ParameterDisplayName(k)));
+}
+
+TEST(RecordParameters, NamesAndIndicesMixInAnyCase) {
+  const struct {
+    const char* text;
+    std::array<int, 6> indices;
+  } cases[] = {
+      {"CH1 Voltage trms,CH1 Current trms,CH1 Power,CH2 Frequency,Line Uab,114",
+       {0, 15, 29, 36, 99, 114}},
+      {"ch1 voltage TRMS, CH1 voltage peak ,2,3,4,5", {0, 1, 2, 3, 4, 5}},
+      {"0,0,0,0,0,0", {0, 0, 0, 0, 0, 0}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseRecordParameters(c.text), c.indices) << c.text;
+  for (const char* bad : {"CH1 Voltage,1,2,3,4,5", "CH4 Voltage trms,1,2,3,4,5", "0,1,2,3,4",
+                          "0,1,2,3,4,115", "0,1,2,3,4,-1", "CH1 Voltage trms"}) {
+    try {
+      ParseRecordParameters(bad);
+      ADD_FAILURE() << bad;
+    } catch (const CliError& error) {
+      EXPECT_EQ(error.Code(), kExitUsage);
+      EXPECT_TRUE(error.Text().contains("--list-params")) << error.Text().toStdString();
+    }
   }
 }
 

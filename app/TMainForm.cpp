@@ -20,6 +20,7 @@
 #include "display/HarmonicGrid.h"
 #include "display/PlotImages.h"
 #include "display/ThreePhasePage.h"
+#include "files/Comtrade.h"
 #include "files/MeasurementFile.h"
 #include "link/BindComm1.h"
 #include "link/LinkEvents.h"
@@ -33,6 +34,7 @@
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
 #include "platform/SettingsKeys.h"
+#include "print/PrintInfo.h"
 #include "print/ReportMode.h"
 #include "print/TPrinterForm.h"
 #include "record/TRecordForm.h"
@@ -94,6 +96,8 @@ TMainForm::TMainForm(QWidget* parent)
   SaveDialog1.FileName = "TestFile.qvm";
   SaveDialog1.Filter = "Quvex measurement file(.qvm)|*.qvm";
   OpenDialog1.Filter = "Quvex measurement file(.qvm)|*.qvm|AllFile|*.*";
+  ComtradeDialog.FileName = "TestFile.cfg";
+  ComtradeDialog.Filter = "COMTRADE configuration(.cfg)|*.cfg";
 }
 
 TMainForm::~TMainForm() {
@@ -104,6 +108,7 @@ void TMainForm::CreateMenus() {
   File1 = menuBar()->addMenu("File(&F)");
   Open1 = File1->addAction("Open");
   Save1 = File1->addAction("Save");
+  ExportComtrade1 = File1->addAction("Export Waveforms (COMTRADE)…");
   File1->addSeparator();
   N5 = File1->addAction("Print");
   File1->addSeparator();
@@ -139,6 +144,7 @@ void TMainForm::CreateMenus() {
 
   ConnectHandler(Open1, &QAction::triggered, this, [this] { SeSkinSpeedButton1Click(); });
   ConnectHandler(Save1, &QAction::triggered, this, [this] { SeSkinSpeedButton2Click(); });
+  ConnectHandler(ExportComtrade1, &QAction::triggered, this, [this] { ExportComtradeClick(); });
   ConnectHandler(N5, &QAction::triggered, this, [this] { SeSkinSpeedButton3Click(); });
   ConnectHandler(Close1, &QAction::triggered, this, [this] { close(); });
   ConnectHandler(Record1, &QAction::triggered, this, [this] { SeSkinSpeedButton5Click(); });
@@ -298,6 +304,20 @@ void TMainForm::SeSkinSpeedButton2Click() {
     if (answer != QMessageBox::Yes) return;
   }
   WriteMeasurementFile(SaveDialog1.FileName, MeasurementData);
+}
+
+void TMainForm::ExportComtradeClick() {
+  if (!ComtradeDialog.Execute(this)) return;
+  const QString base = ComtradeBase(ComtradeDialog.FileName);
+  if (QFileInfo::exists(base + ".cfg") || QFileInfo::exists(base + ".dat")) {
+    const auto answer =
+        AskQuestion({"File exists", "The file already exists, overwrite?", QMessageBox::Question,
+                     QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
+    if (answer != QMessageBox::Yes) return;
+  }
+  ComtradeOptions options;
+  options.StationName = PrintInfoFile().ReadString(settings::kPrintInfo, settings::kProjectName);
+  WriteComtrade(base, MeasurementData, options);
 }
 
 void TMainForm::SeSkinSpeedButton3Click() {

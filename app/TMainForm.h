@@ -69,6 +69,8 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   // Handlers.
   void SeSkinSpeedButton1Click();  // Open
   void SeSkinSpeedButton2Click();  // Save
+  // File > "Export Waveforms (COMTRADE)…": the reading's waveforms as a .cfg and a .dat.
+  void ExportComtradeClick();
   void SeSkinSpeedButton3Click();  // Print
   void SeSkinSpeedButton5Click();  // Record window
   void MOpenTimerTimer();
@@ -115,7 +117,8 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   QMenu* File1;
   QAction* Open1;
   QAction* Save1;
-  QAction* N5;  // Print
+  QAction* ExportComtrade1;  // "Export Waveforms (COMTRADE)…", beyond the instrument's own menus
+  QAction* N5;               // Print
   QAction* Close1;
   QMenu* Options1;
   QAction* C1;  // Communication
@@ -155,6 +158,7 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   QTimer* MOpenTimer;
   FileDialog SaveDialog1{FileDialog::Save};
   FileDialog OpenDialog1{FileDialog::Open};
+  FileDialog ComtradeDialog{FileDialog::Save};
 
  private:
   void CreateMenus();

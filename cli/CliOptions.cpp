@@ -8,6 +8,7 @@
 #include "link/TComm.h"
 #include "model/MeasurementModel.h"
 #include "platform/PortDirectory.h"
+#include "record/RecordParameters.h"
 
 QString PortTarget::Name() const {
   return devicePath.empty() ? QString("COM%1").arg(number) : QString::fromStdString(devicePath);
@@ -66,19 +67,28 @@ qint64 ParseDuration(const QString& text) {
   return static_cast<qint64>(std::llround(seconds * 1000));
 }
 
+int RecordParameterIndex(const QString& text) {
+  bool number = false;
+  const int index = text.trimmed().toInt(&number);
+  if (number) return index >= 0 && index < kParameterCount ? index : -1;
+  for (int k = 0; k < kParameterCount; ++k)
+    if (ParameterDisplayName(k).compare(text.trimmed(), Qt::CaseInsensitive) == 0) return k;
+  return -1;
+}
+
 std::array<int, kRecordChannels> ParseRecordParameters(const QString& text) {
   const QStringList items = text.split(',');
   std::array<int, kRecordChannels> indices{};
   bool ok = items.size() == kRecordChannels;
   for (int i = 0; ok && i < kRecordChannels; ++i) {
-    indices[i] = items[i].trimmed().toInt(&ok);
-    ok = ok && indices[i] >= 0 && indices[i] < kParameterCount;
+    indices[i] = RecordParameterIndex(items[i]);
+    ok = indices[i] >= 0;
   }
   if (!ok)
-    UsageFailure(
-        QString("--params: \"%1\" is not six parameter indices from 0 to %2, separated by commas")
-            .arg(text)
-            .arg(kParameterCount - 1));
+    UsageFailure(QString("--params: \"%1\" is not six parameters (indices from 0 to %2 or "
+                         "names, see --list-params), separated by commas")
+                     .arg(text)
+                     .arg(kParameterCount - 1));
   return indices;
 }
 

@@ -27,7 +27,10 @@ uint8_t ParseAddress(const QString& text);  // 1 to 255
 double ParseSeconds(const QString& option, const QString& text);
 // "90", "90s", "10m" or "2h", in milliseconds, more than zero.
 qint64 ParseDuration(const QString& text);
-// Six record parameter indices 0 to 114, comma-separated.
+// One record parameter: its index 0 to 114 or its display name ("CH1 Voltage trms", any
+// case); -1 for neither.
+int RecordParameterIndex(const QString& text);
+// Six record parameters, comma-separated, each as RecordParameterIndex takes it.
 std::array<int, kRecordChannels> ParseRecordParameters(const QString& text);
 // An integer code from 0 to `last`.
 int ParseCode(const QString& option, const QString& text, int last);

@@ -13,6 +13,7 @@
 #include "cli/CliFiles.h"
 #include "cli/CliOptions.h"
 #include "cli/Commands.h"
+#include "cli/ComtradeExport.h"
 #include "cli/InstrumentLink.h"
 #include "cli/StopSignals.h"
 #include "link/LinkState.h"
@@ -34,18 +35,29 @@ int ExportCommand(const QStringList& arguments) {
   QCommandLineParser parser;
   parser.setApplicationDescription(
       "Exports a record file as the record window does: a row of channel names, then one row "
-      "a sample with its time and six values.");
+      "a sample with its time and six values. With --comtrade, exports the six waveforms of "
+      "a measurement file as COMTRADE (IEEE C37.111-1999).");
   parser.addOptions({
       {"xlsx", "Writes an Excel workbook.", "OUT.xlsx"},
       {"csv", "Writes a CSV text.", "OUT.csv"},
+      {"comtrade", "Writes the waveforms of a reading as OUT.cfg and OUT.dat.", "OUT"},
+      {"ascii", "With --comtrade: the samples as ASCII text instead of BINARY."},
       {"quiet", "No progress lines."},
   });
-  parser.addPositionalArgument("FILE.qvr", "The record file.");
-  if (!ParseCommandLine(parser, arguments, "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv)"))
+  parser.addPositionalArgument("FILE",
+                               "The record file (.qvr), or with --comtrade the "
+                               "measurement file (.qvm).");
+  if (!ParseCommandLine(parser, arguments,
+                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) | FILE.qvm --comtrade OUT "
+                        "[--ascii]"))
     return kExitDone;
   const QString path = OnePositional(parser, "FILE.qvr");
-  if (parser.isSet("xlsx") == parser.isSet("csv"))
-    UsageFailure("export: give one of --xlsx OUT.xlsx and --csv OUT.csv");
+  if (parser.isSet("xlsx") + parser.isSet("csv") + parser.isSet("comtrade") != 1)
+    UsageFailure("export: give one of --xlsx OUT.xlsx, --csv OUT.csv and --comtrade OUT");
+  if (parser.isSet("ascii") && !parser.isSet("comtrade"))
+    UsageFailure("export: --ascii goes with --comtrade");
+  if (parser.isSet("comtrade"))
+    return ExportComtrade(path, parser.value("comtrade"), parser.isSet("ascii"));
   const bool csv = parser.isSet("csv");
   const QString target = parser.value(csv ? "csv" : "xlsx");
   const bool quiet = parser.isSet("quiet");
@@ -88,7 +100,11 @@ int RecordCommand(const QStringList& arguments) {
       "SIGINT or SIGTERM ends the recording early, with a final save.");
   AddLinkOptions(parser);
   parser.addOptions({
-      {"params", "Six record parameter indices, 0 to 114, e.g. 0,15,29,36,99,114.", "I1,…,I6"},
+      {"params",
+       "Six record parameters by index (0 to 114) or name, e.g. 0,15,29,36,99,114 or "
+       "\"CH1 Voltage trms,CH1 Current trms,…\" (any case).",
+       "P1,…,P6"},
+      {"list-params", "Prints the 115 record parameters, index and name, and ends."},
       {"step", "Sampling step code: 0 to 9 for 1 to 10 s, 10 for 15 s, 11 for 30 s.", "S"},
       {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
       {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
@@ -97,9 +113,14 @@ int RecordCommand(const QStringList& arguments) {
       {"quiet", "No progress lines."},
   });
   if (!ParseCommandLine(parser, arguments,
-                        "--port PORT --params I1,…,I6 --step S --save V --duration D --out "
+                        "--port PORT --params P1,…,P6 --step S --save V --duration D --out "
                         "FILE.qvr [options]"))
     return kExitDone;
+  if (parser.isSet("list-params")) {
+    for (int k = 0; k < kParameterCount; ++k)
+      std::printf("%d\t%s\n", k, qPrintable(ParameterDisplayName(k)));
+    return kExitDone;
+  }
   if (!parser.positionalArguments().isEmpty())
     UsageFailure("record: unexpected argument \"" + parser.positionalArguments().front() + "\"");
   const LinkOptions options = LinkOptionsFrom(parser);

@@ -10,6 +10,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core fonts-noto-cjk fonts-wqy-zenhei
   clang-format clang libclang-rt-14-dev dpkg-dev file
+  lintian appstream desktop-file-utils man-db groff-base bash-completion fakeroot
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -26,7 +26,7 @@
 #include "link/LinkEvents.h"
 #include "link/LinkLog.h"
 #include "link/LinkPort.h"
-#include "link/TLinkMonitorForm.h"
+#include "link/ui/TLinkMonitorForm.h"
 #include "model/MeasurementModel.h"
 #include "platform/CommandLine.h"
 #include "platform/DataFolders.h"

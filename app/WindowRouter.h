@@ -7,7 +7,7 @@
 #include "link/ConfigViews.h"
 #include "link/LinkView.h"
 #include "link/SamplingView.h"
-#include "link/TCommForm.h"
+#include "link/ui/TCommForm.h"
 
 class TMainForm;
 

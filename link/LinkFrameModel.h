@@ -16,7 +16,6 @@ class LinkFrameModel : public QAbstractTableModel {
   explicit LinkFrameModel(const LinkLog& log, QObject* parent = nullptr);
 
   void SetErrorsOnly(bool errorsOnly);
-  bool ErrorsOnly() const { return errorsOnly_; }
   // Takes the log's frames again when they changed; true when it did.
   bool Refresh();
   const LoggedFrame& Frame(int row) const { return log_.At(rows_[static_cast<size_t>(row)]); }

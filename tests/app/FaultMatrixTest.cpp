@@ -21,7 +21,7 @@
 #include "link/LinkView.h"
 #include "link/SamplingControl.h"
 #include "link/TComm.h"
-#include "link/TCommForm.h"
+#include "link/ui/TCommForm.h"
 #include "model/DateTimeText.h"
 #include "model/MeasurementModel.h"
 #include "model/WireFormat.h"

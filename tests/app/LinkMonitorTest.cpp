@@ -13,7 +13,7 @@
 #include "app/TMainForm.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
-#include "link/TLinkMonitorForm.h"
+#include "link/ui/TLinkMonitorForm.h"
 #include "platform/MessageBox.h"
 #include "support/PtyPair.h"
 

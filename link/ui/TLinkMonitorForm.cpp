@@ -1,4 +1,4 @@
-#include "link/TLinkMonitorForm.h"
+#include "link/ui/TLinkMonitorForm.h"
 
 #include <QHBoxLayout>
 #include <QHeaderView>

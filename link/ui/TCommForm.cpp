@@ -1,4 +1,4 @@
-#include "link/TCommForm.h"
+#include "link/ui/TCommForm.h"
 
 #include <QKeyEvent>
 

@@ -21,22 +21,9 @@ class ReplayPort : public LinkPort {
   uint32_t InputQueued() const override { return static_cast<uint32_t>(answer.size()); }
 };
 
-class QuietView : public LinkView {
- public:
-  void ShowProgressBar(int) override {}
-  void SetProgressPosition(int) override {}
-  void SetStatusText(int, const QString&) override {}
-  int SpeedIndex() const override { return 7; }
-  void AlarmFormCreate() override {}
-  void SetAlarmStatusText(const QString&) override {}
-  void ShowInstrumentSetup() override {}
-  void SetInstrumentStatusText(const QString&) override {}
-  void SetCalibrationEditText(int, const QString&) override {}
-};
-
 void BM_DispatchAllChannelsAnswer(benchmark::State& state) {
   ReplayPort port;
-  QuietView view;
+  SilentLinkView view(7);
   SetLinkPort(&port);
   port.answer.assign(kMeasurementSetSize + 5, 0);
   port.answer[0] = 2;

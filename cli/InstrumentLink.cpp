@@ -50,7 +50,8 @@ LinkOptions LinkOptionsFrom(const QCommandLineParser& parser) {
   return options;
 }
 
-InstrumentLink::InstrumentLink(const LinkOptions& options) : options_(options), control_(*this) {
+InstrumentLink::InstrumentLink(const LinkOptions& options)
+    : SilentLinkView(options.speedIndex), options_(options), control_(*this) {
   ResetLinkState();
   BindComm1(comm_, *this);
   SlaveAddress = options.address;

@@ -24,7 +24,7 @@ struct LinkOptions {
 void AddLinkOptions(QCommandLineParser& parser);
 LinkOptions LinkOptionsFrom(const QCommandLineParser& parser);
 
-class InstrumentLink : public LinkView, public SamplingView {
+class InstrumentLink : public SilentLinkView, public SamplingView {
  public:
   explicit InstrumentLink(const LinkOptions& options);
   ~InstrumentLink() override;
@@ -45,11 +45,9 @@ class InstrumentLink : public LinkView, public SamplingView {
   std::function<void()> onReading;  // after each completed reading
 
   // LinkView and SamplingView.
-  void ShowProgressBar(int) override {}
-  void SetProgressPosition(int) override {}
+  // SamplingView: no pages, no controls.
   void SetStatusText(int, const QString&) override {}
   void RefreshAllPages() override {}
-  int SpeedIndex() const override { return options_.speedIndex; }
   void SetControlEnabled(SamplingControlId, bool) override {}
 
  private:

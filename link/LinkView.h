@@ -28,3 +28,16 @@ class LinkView {
   // Calibration window: the text of Edit7 to Edit12.
   virtual void SetCalibrationEditText(int, const QString&) {}
 };
+
+// The view of a link without windows (the batch tool, benchmarks): nothing to show.
+class SilentLinkView : public LinkView {
+ public:
+  explicit SilentLinkView(int speedIndex) : speedIndex_(speedIndex) {}
+  void ShowProgressBar(int) override {}
+  void SetProgressPosition(int) override {}
+  void SetStatusText(int, const QString&) override {}
+  int SpeedIndex() const override { return speedIndex_; }
+
+ private:
+  int speedIndex_;
+};

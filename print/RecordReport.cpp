@@ -23,7 +23,7 @@ void Triangle(QPainter& painter, QPoint a, QPoint b, QPoint c) {
 
 int RecordReportColumns(int W, int H, int p) {
   const PageFrame page = MakePageFrame(W, H);
-  return Trunc((page.R - page.L) * 0.92) / std::max(1, p);
+  return TruncToInt((page.R - page.L) * 0.92) / std::max(1, p);
 }
 
 void FillRecordPanels(RecordReportData& report, RecordChartState& state, int columns) {
@@ -50,10 +50,10 @@ struct RecordPage {
 RecordPage MakeRecordPage(int W, int H, int p) {
   const PageFrame page = MakePageFrame(W, H);
   RecordPage g{W, H, std::max(1, p), page.L, page.T, page.R, page.B, 0, 0, 0, 0};
-  g.CW = Trunc((g.R - g.L) * 0.92);
-  g.CH = H - 2 * g.T - Round(H * 0.3);
-  g.Yg = Round(g.T * 2.3);
-  g.Yc = Round(g.T * 2.2);
+  g.CW = TruncToInt((g.R - g.L) * 0.92);
+  g.CH = H - 2 * g.T - RoundHalfEven(H * 0.3);
+  g.Yg = RoundHalfEven(g.T * 2.3);
+  g.Yc = RoundHalfEven(g.T * 2.2);
   return g;
 }
 
@@ -65,36 +65,36 @@ void DrawRecordGrid(QPainter& painter, const RecordPage& g, int rangeMode) {
   DrawReportText(painter, L, T, "Record Report");
   SetReportPen(painter, report::kGray, 1);
   SetReportFont(painter, "Arial", 7);
-  DrawReportText(painter, Trunc((R - L) * 0.985), Trunc((B - T) * 0.01 + T), "Page 5");
-  SetReportPen(painter, report::kGray, Trunc((B - T) * 0.0015));
-  const int rule = T + Trunc(g.H * 0.038);
+  DrawReportText(painter, TruncToInt((R - L) * 0.985), TruncToInt((B - T) * 0.01 + T), "Page 5");
+  SetReportPen(painter, report::kGray, TruncToInt((B - T) * 0.0015));
+  const int rule = T + TruncToInt(g.H * 0.038);
   painter.drawLine(L, rule, R, rule);
   SetReportFont(painter, "Arial", 8);
 
   SetReportPen(painter, kLightGray, 1, Qt::DotLine);
   for (int k = 0; k <= 10; ++k) {
-    const int y = Round(CH * k / 10.0) + Yg;
+    const int y = RoundHalfEven(CH * k / 10.0) + Yg;
     painter.drawLine(L, y, L + CW, y);
   }
   const int step = 20 * g.p;
   for (int k = 0; k <= CW / step; ++k) painter.drawLine(L + k * step, Yg, L + k * step, Yg + CH);
 
-  SetReportPen(painter, report::kBlack, Trunc((B - T) * 0.001));
+  SetReportPen(painter, report::kBlack, TruncToInt((B - T) * 0.001));
   for (int i = 0; i <= 50; ++i) {
-    const int y = Round(CH * i / 50.0) + Yg;
+    const int y = RoundHalfEven(CH * i / 50.0) + Yg;
     if (i % 5 == 0) {
-      painter.drawLine(L + CW, y, L + Round((R - L) * 0.95), y);
+      painter.drawLine(L + CW, y, L + RoundHalfEven((R - L) * 0.95), y);
       const QPen line = painter.pen();
       SetReportPen(painter, report::kGray, 1);
-      DrawReportText(painter, L + Round((R - L) * 0.96), y - Round(g.H * 0.01),
+      DrawReportText(painter, L + RoundHalfEven((R - L) * 0.96), y - RoundHalfEven(g.H * 0.01),
                      PercentLabel(i, rangeMode));
       painter.setPen(line);
     } else {
-      painter.drawLine(L + Round((R - L) * 0.93), y, L + Round((R - L) * 0.95), y);
+      painter.drawLine(L + RoundHalfEven((R - L) * 0.93), y, L + RoundHalfEven((R - L) * 0.95), y);
     }
   }
-  SetReportPen(painter, report::kBlack, Trunc((B - T) * 0.0015));
-  const int scaleX = L + Round((R - L) * 0.95);
+  SetReportPen(painter, report::kBlack, TruncToInt((B - T) * 0.0015));
+  const int scaleX = L + RoundHalfEven((R - L) * 0.95);
   painter.drawLine(scaleX, Yg, scaleX, Yg + CH);
 }
 
@@ -149,12 +149,12 @@ void DrawRecordCurves(QPainter& painter, const RecordPage& g, RecordChartState& 
     CurvePoints(data.Buffers->Values[c], data.Last - view.Offset, zoom, state.ChannelScale[c], unit,
                 state.RangeMode, area, ys[c], state.OverflowHigh[c], state.OverflowLow[c]);
   }
-  const int a = Round(g.W * 0.01), b = Round(g.W * 0.005);
-  const int top = Round(g.T * 2.25), bottom = g.Yg + g.CH;
+  const int a = RoundHalfEven(g.W * 0.01), b = RoundHalfEven(g.W * 0.005);
+  const int top = RoundHalfEven(g.T * 2.25), bottom = g.Yg + g.CH;
   for (int c = 0; c < kRecordChannels; ++c) {
     const QColor colour = kRecordChannelColours[c];
     if (state.ChannelVisible[c] && P > 0) {
-      SetReportPen(painter, colour, Trunc((g.B - g.T) * 0.0015));
+      SetReportPen(painter, colour, TruncToInt((g.B - g.T) * 0.0015));
       DrawClippedCurve(painter, g, ys[c]);
     }
     const int xk = g.R - (142 - 10 * c) * g.p;
@@ -177,7 +177,8 @@ void DrawRecordTexts(QPainter& painter, const RecordPage& g, const RecordChartSt
   painter.setBackgroundMode(Qt::TransparentMode);
   SetReportFont(painter, "Arial", 8);
   SetReportPen(painter, kTeal, 1);
-  DrawReportText(painter, L, g.Yg + CH, "Time/DIV=" + GeneralText(Round(zoom * 20.0)) + "S");
+  DrawReportText(painter, L, g.Yg + CH,
+                 "Time/DIV=" + GeneralText(RoundHalfEven(zoom * 20.0)) + "S");
   const char letters[] = "abcdef";
   for (int k = 1; k <= kRecordChannels; ++k) {
     SetReportPen(painter, kRecordChannelColours[k - 1], 1);
@@ -187,7 +188,7 @@ void DrawRecordTexts(QPainter& painter, const RecordPage& g, const RecordChartSt
   }
 
   const int q = (R - L) / 8;
-  const int y1 = CH + T + Round(H * 0.1), y2 = CH + T + Round(H * 0.13);
+  const int y1 = CH + T + RoundHalfEven(H * 0.1), y2 = CH + T + RoundHalfEven(H * 0.13);
   SetReportPen(painter, report::kBlack, 1);
   DrawReportText(painter, L, y1, "Signal Description:");
   const int nameX[kRecordChannels] = {L + q, L + 3 * q, L + 5 * q, L + q, L + 3 * q, L + 5 * q};
@@ -198,42 +199,42 @@ void DrawRecordTexts(QPainter& painter, const RecordPage& g, const RecordChartSt
   }
 
   SetReportPen(painter, report::kGray, 1);
-  const int y3 = CH + T + Round(H * 0.17);
+  const int y3 = CH + T + RoundHalfEven(H * 0.17);
   DrawReportText(painter, L, y3, report.Panels[0]);
   DrawReportText(painter, L + q, y3, report.Panels[1]);
   DrawReportText(painter, L + 3 * q, y3, report.Panels[2]);
   DrawReportText(painter, L + 5 * q, y3, report.Panels[3] + QString::fromUtf8("点"));
 
-  const int y4 = CH + T + Round(H * 0.21);
+  const int y4 = CH + T + RoundHalfEven(H * 0.21);
   DrawReportText(painter, L, y4, "Note:");
   painter.setBrush(report::kGray);
-  const int up = L + Round(W * 0.055), y5 = CH + T + Round(H * 0.217);
-  Triangle(painter, {up, y5}, {up + Round(W * 0.01), y5},
-           {up + Round(W * 0.005), y5 - Round(W * 0.005)});
-  const int down = L + Round(W * 0.075), y6 = CH + T + Round(H * 0.213);
-  Triangle(painter, {down, y6}, {down + Round(W * 0.01), y6},
-           {down + Round(W * 0.005), y6 + Round(W * 0.005)});
+  const int up = L + RoundHalfEven(W * 0.055), y5 = CH + T + RoundHalfEven(H * 0.217);
+  Triangle(painter, {up, y5}, {up + RoundHalfEven(W * 0.01), y5},
+           {up + RoundHalfEven(W * 0.005), y5 - RoundHalfEven(W * 0.005)});
+  const int down = L + RoundHalfEven(W * 0.075), y6 = CH + T + RoundHalfEven(H * 0.213);
+  Triangle(painter, {down, y6}, {down + RoundHalfEven(W * 0.01), y6},
+           {down + RoundHalfEven(W * 0.005), y6 + RoundHalfEven(W * 0.005)});
   painter.setBrush(report::kWhite);
   painter.setBackgroundMode(Qt::TransparentMode);
-  DrawReportText(painter, L + Round(W * 0.11), y4,
+  DrawReportText(painter, L + RoundHalfEven(W * 0.11), y4,
                  "Icons for the overflow and negative overflow flag when a channel overflow,");
   // The second line follows at the font's line spacing on this device, which a fraction of
   // the page height would not give at every resolution.
   const int lineSpacing = QFontMetrics(painter.font(), painter.device()).lineSpacing();
-  DrawReportText(painter, L + Round(W * 0.11), y4 + lineSpacing,
+  DrawReportText(painter, L + RoundHalfEven(W * 0.11), y4 + lineSpacing,
                  "the corresponding color of the icon in the upper right corner and bottom right.");
 }
 
 void DrawRecordInfo(QPainter& painter, const RecordPage& g, const PrintInfo& info) {
   const int L = g.L, T = g.T, R = g.R, B = g.B;
   painter.setBackgroundMode(Qt::TransparentMode);
-  SetReportPen(painter, report::kGray, Trunc((B - T) * 0.0015));
-  const int infoRule = T + Trunc((B - T) * 0.94);
+  SetReportPen(painter, report::kGray, TruncToInt((B - T) * 0.0015));
+  const int infoRule = T + TruncToInt((B - T) * 0.94);
   painter.drawLine(L, infoRule, R, infoRule);
   SetReportPen(painter, report::kBlack, 1);
   SetReportFont(painter, "Arial", 8);
-  const int r1 = T + Trunc((B - T) * 0.948), r2 = T + Trunc((B - T) * 0.975);
-  const int x1 = L, x2 = L + Trunc((R - L) * 0.37), x3 = L + Trunc((R - L) * 0.74);
+  const int r1 = T + TruncToInt((B - T) * 0.948), r2 = T + TruncToInt((B - T) * 0.975);
+  const int x1 = L, x2 = L + TruncToInt((R - L) * 0.37), x3 = L + TruncToInt((R - L) * 0.74);
   DrawReportText(painter, x1, r1, "Project Name: " + info.ProjectName);
   DrawReportText(painter, x2, r1, "Test organizations: " + info.Company);
   DrawReportText(painter, x3, r1, "Tester: " + info.Tester);

@@ -57,7 +57,6 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
     TLinkMonitorForm* linkMonitor = nullptr;
   };
   void SetWindows(const Windows& windows);
-  const Windows& OtherWindows() const { return windows_; }
 
   // The creation handler: clears the reading, applies the display settings, lays out the
   // pages and handles the command line (`arguments` as the system gives them).

@@ -10,7 +10,7 @@
 #include <new>
 
 #include "record/RecordChart.h"
-#include "record/RecordState.h"
+#include "record/ShownRecording.h"
 
 namespace {
 // Allocations of the thread that runs the benchmarks (other threads of the toolkit allocate
@@ -57,7 +57,7 @@ void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
   QImage image(2400, 1600, QImage::Format_RGB32);
   RecordChartState chart;
   chart.Live.Zoom = 560;  // the whole recording across the chart
-  ChartData data{&recording.Live, recording.SampleCount, recording.SampleCount - 1, true, 0};
+  const ChartData data = ShownRecording(recording, 0);
   for (auto _ : st) {
     QPainter painter(&image);
     const ChartTexts texts =
@@ -76,12 +76,13 @@ void BM_ChartRedrawOfAZigzag(benchmark::State& st) {
       for (int c = 0; c < kRecordChannels; ++c) s->Live.Values[c][i] = (i / 560 + c) % 2 ? 160 : 0;
     }
     s->SampleCount = kRecordCapacity;
+    s->RecordFileReady = true;
     return s;
   }();
   QImage image(2400, 1600, QImage::Format_RGB32);
   RecordChartState chart;
   chart.Live.Zoom = 560;
-  ChartData data{&zigzag->Live, zigzag->SampleCount, zigzag->SampleCount - 1, true, 0};
+  const ChartData data = ShownRecording(*zigzag, 0);
   for (auto _ : st) {
     QPainter painter(&image);
     benchmark::DoNotOptimize(

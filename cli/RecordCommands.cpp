@@ -6,7 +6,7 @@
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QLocale>
-#include <QTimer>
+#include <array>
 #include <cstdio>
 
 #include "cli/CliError.h"
@@ -21,12 +21,98 @@
 #include "platform/Errors.h"
 #include "record/RecordParameters.h"
 #include "record/RecordState.h"
+#include "record/Recorder.h"
+#include "record/ShownRecording.h"
 #include "record/SpreadsheetExport.h"
 
 namespace {
 
 void Progress(bool quiet, const QString& text) {
   if (!quiet) std::fprintf(stderr, "rxm5620-cli: %s\n", text.toUtf8().constData());
+}
+
+QString RecordSizeText(const QString& out);
+
+// What the record command was asked for.
+struct RecordRequest {
+  LinkOptions link;
+  std::array<int, kRecordChannels> parameters{};
+  int step = 0;
+  int save = 0;
+  qint64 durationMs = 0;
+  QString out;
+  int timeoutMs = 0;
+  bool quiet = false;
+};
+
+// Parses the record command's line; false when it only asked for help or the list.
+bool ParseRecordRequest(const QStringList& arguments, RecordRequest& request) {
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      "Records six quantities from the instrument into a record file, as the record window "
+      "does: a sample every step, the file written every save interval and at the end. "
+      "SIGINT or SIGTERM ends the recording early, with a final save.");
+  AddLinkOptions(parser);
+  parser.addOptions({
+      {"params",
+       "Six record parameters by index (0 to 114) or name, e.g. 0,15,29,36,99,114 or "
+       "\"CH1 Voltage trms,CH1 Current trms,…\" (any case).",
+       "P1,…,P6"},
+      {"list-params", "Prints the 115 record parameters, index and name, and ends."},
+      {"step", "Sampling step code: 0 to 9 for 1 to 10 s, 10 for 15 s, 11 for 30 s.", "S"},
+      {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
+      {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
+      {"out", "The record file (.qvr); an existing one is replaced.", "FILE.qvr"},
+      {"timeout", "Seconds to wait for the first reading (default 20).", "S", "20"},
+      {"quiet", "No progress lines."},
+  });
+  if (!ParseCommandLine(parser, arguments,
+                        "--port PORT --params P1,…,P6 --step S --save V --duration D --out "
+                        "FILE.qvr [options]"))
+    return false;
+  if (parser.isSet("list-params")) {
+    for (int k = 0; k < kParameterCount; ++k)
+      std::printf("%d\t%s\n", k, qPrintable(ParameterDisplayName(k)));
+    return false;
+  }
+  if (!parser.positionalArguments().isEmpty())
+    UsageFailure("record: unexpected argument \"" + parser.positionalArguments().front() + "\"");
+  request.link = LinkOptionsFrom(parser);
+  request.parameters = ParseRecordParameters(Required(parser, "params"));
+  request.step = ParseCode("--step", Required(parser, "step"), 11);
+  request.save = ParseCode("--save", Required(parser, "save"), 5);
+  request.durationMs = ParseDuration(Required(parser, "duration"));
+  request.out = Required(parser, "out");
+  request.timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
+  request.quiet = parser.isSet("quiet");
+  return true;
+}
+
+// Tells on stderr what the recording loop reports: the saves, a failed save once, and
+// when the readings stop and come again (the samples then repeat the last reading).
+void ReportRecorder(Recorder& recorder, const RecordRequest& request) {
+  const QByteArray port = request.link.port.Name().toLocal8Bit();
+  QObject::connect(&recorder, &Recorder::readingsStopped, [port] {
+    std::fprintf(stderr,
+                 "rxm5620-cli: %s: no reading since the last save; the samples repeat the "
+                 "last reading\n",
+                 port.constData());
+  });
+  QObject::connect(&recorder, &Recorder::readingsResumed, [port] {
+    std::fprintf(stderr, "rxm5620-cli: %s: readings come again\n", port.constData());
+  });
+  QObject::connect(&recorder, &Recorder::saveFailed, [out = request.out](const QString& problem) {
+    std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(out), qPrintable(problem));
+  });
+  QObject::connect(&recorder, &Recorder::saved,
+                   [&request] { Progress(request.quiet, RecordSizeText(request.out)); });
+}
+
+QString RecordSizeText(const QString& out) {
+  return QString("record: %1 samples, %2 bytes in %3")
+      .arg(Recording.SampleCount)
+      .arg(QFileInfo(out).size())
+      .arg(out);
 }
 
 }  // namespace
@@ -63,18 +149,14 @@ int ExportCommand(const QStringList& arguments) {
   const bool quiet = parser.isSet("quiet");
 
   const OpenedRecording opened = OpenRecordingOrFail(path);
-  if (opened.TrailingBytes || opened.TooManyRecords || opened.StoredCount != opened.Count) {
+  if (Damaged(opened)) {
     Progress(quiet, QString("%1: the file is damaged: %2 samples of %3 records read")
                         .arg(path)
                         .arg(opened.Count)
                         .arg(opened.Records));
   }
 
-  ExportInput input;
-  input.Buffers = &Recording.Opened;
-  input.Count = Recording.OpenedLastIndex + 1;
-  for (int c = 0; c < kRecordChannels; ++c)
-    input.Names[c] = ParameterDisplayName(opened.Parameters[c]);
+  const ExportInput input = ExportInputOf(Recording, 1, RecordedNames(opened));
   QElapsedTimer sinceLine;
   sinceLine.start();
   const ExportResult result =
@@ -93,142 +175,58 @@ int ExportCommand(const QStringList& arguments) {
 }
 
 int RecordCommand(const QStringList& arguments) {
-  QCommandLineParser parser;
-  parser.setApplicationDescription(
-      "Records six quantities from the instrument into a record file, as the record window "
-      "does: a sample every step, the file written every save interval and at the end. "
-      "SIGINT or SIGTERM ends the recording early, with a final save.");
-  AddLinkOptions(parser);
-  parser.addOptions({
-      {"params",
-       "Six record parameters by index (0 to 114) or name, e.g. 0,15,29,36,99,114 or "
-       "\"CH1 Voltage trms,CH1 Current trms,…\" (any case).",
-       "P1,…,P6"},
-      {"list-params", "Prints the 115 record parameters, index and name, and ends."},
-      {"step", "Sampling step code: 0 to 9 for 1 to 10 s, 10 for 15 s, 11 for 30 s.", "S"},
-      {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
-      {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
-      {"out", "The record file (.qvr); an existing one is replaced.", "FILE.qvr"},
-      {"timeout", "Seconds to wait for the first reading (default 20).", "S", "20"},
-      {"quiet", "No progress lines."},
-  });
-  if (!ParseCommandLine(parser, arguments,
-                        "--port PORT --params P1,…,P6 --step S --save V --duration D --out "
-                        "FILE.qvr [options]"))
-    return kExitDone;
-  if (parser.isSet("list-params")) {
-    for (int k = 0; k < kParameterCount; ++k)
-      std::printf("%d\t%s\n", k, qPrintable(ParameterDisplayName(k)));
-    return kExitDone;
-  }
-  if (!parser.positionalArguments().isEmpty())
-    UsageFailure("record: unexpected argument \"" + parser.positionalArguments().front() + "\"");
-  const LinkOptions options = LinkOptionsFrom(parser);
-  const auto parameters = ParseRecordParameters(Required(parser, "params"));
-  const int step = ParseCode("--step", Required(parser, "step"), 11);
-  const int save = ParseCode("--save", Required(parser, "save"), 5);
-  const qint64 durationMs = ParseDuration(Required(parser, "duration"));
-  const QString out = Required(parser, "out");
-  const int timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
-  const bool quiet = parser.isSet("quiet");
+  RecordRequest request;
+  if (!ParseRecordRequest(arguments, request)) return kExitDone;
+  const QString& out = request.out;
   // A folder that is missing or read-only is told now, not after the first reading.
   CheckOutputOrFail(out);
 
   Recording.Allocate();
-  for (int c = 0; c < kRecordChannels; ++c) Recording.RecordSelection[c] = parameters[c];
-  Recording.StepInterval = StepIntervalMs(step);
-  Recording.SaveInterval = SaveIntervalMs(save);
+  Recorder recorder(Recording, MeasurementData, [] { return SamplingMode == kSamplingContinuous; });
+  for (int c = 0; c < kRecordChannels; ++c) Recording.RecordSelection[c] = request.parameters[c];
+  recorder.SetStepInterval(StepIntervalMs(request.step));
+  recorder.SetSaveInterval(SaveIntervalMs(request.save));
 
   // The file is made only once the instrument answers, so a missing instrument leaves
   // no empty record file behind.
-  InstrumentLink link(options);
+  InstrumentLink link(request.link);
+  link.onReading = [&recorder] { recorder.ReadingArrived(); };
   link.Open();
   link.StartContinuous();
-  link.WaitForReading(timeoutMs);
+  link.WaitForReading(request.timeoutMs);
   try {
-    NewRecordFile(Recording, out);
+    recorder.NewFile(out);
   } catch (const AppError& error) {
     link.Stop();
     Failure(out + ": " + error.Text());
   }
-  Progress(quiet, QString("record: recording into %1 for %2 s").arg(out).arg(durationMs / 1000.0));
+  Progress(request.quiet,
+           QString("record: recording into %1 for %2 s").arg(out).arg(request.durationMs / 1000.0));
 
   QEventLoop loop;
   StopSignals stopSignals;
   QObject::connect(&stopSignals, &StopSignals::Stopped, &loop, &QEventLoop::quit);
-  QTimer end;
-  end.setSingleShot(true);
-  QObject::connect(&end, &QTimer::timeout, &loop, &QEventLoop::quit);
-  end.start(static_cast<int>(std::min<qint64>(durationMs, INT_MAX)));
-  const QElapsedTimer started = [] {
-    QElapsedTimer t;
-    t.start();
-    return t;
-  }();
-  // Longer than a day the single-shot timer cannot count; the step timer checks the rest.
-  auto pastEnd = [&] { return started.elapsed() >= durationMs; };
-
   bool full = false;
-  QTimer stepTimer;
-  QObject::connect(&stepTimer, &QTimer::timeout, &loop, [&] {
-    if (pastEnd()) {
-      loop.quit();
-      return;
-    }
-    if (SamplingMode != kSamplingContinuous) return;
-    if (TakeSample(Recording, MeasurementData, DaysFromDateTime(QDateTime::currentDateTime()))) {
-      full = true;
-      loop.quit();
-    }
+  QObject::connect(&recorder, &Recorder::full, &loop, [&] {
+    full = true;
+    loop.quit();
   });
-  bool saveFailed = false;
-  auto sizeText = [&] {
-    return QString("record: %1 samples, %2 bytes in %3")
-        .arg(Recording.SampleCount)
-        .arg(QFileInfo(out).size())
-        .arg(out);
-  };
-  QTimer saveTimer;
-  // Samples repeat the last reading while none comes; a long log should say so, once when
-  // the readings stop and once when they come back.
-  int readingsAtLastSave = link.Readings();
-  bool silent = false;
-  QObject::connect(&saveTimer, &QTimer::timeout, &loop, [&] {
-    const bool readings = link.Readings() != readingsAtLastSave;
-    readingsAtLastSave = link.Readings();
-    if (!readings && !silent) {
-      std::fprintf(stderr,
-                   "rxm5620-cli: %s: no reading since the last save; the samples repeat the "
-                   "last reading\n",
-                   qPrintable(options.port.Name()));
-    } else if (readings && silent) {
-      std::fprintf(stderr, "rxm5620-cli: %s: readings come again\n",
-                   qPrintable(options.port.Name()));
-    }
-    silent = !readings;
-    const QString problem = SaveTick(Recording);
-    if (!problem.isEmpty()) {
-      // Reported once; the recording goes on and the next save tries again.
-      if (!saveFailed)
-        std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(out), qPrintable(problem));
-      saveFailed = true;
-      return;
-    }
-    saveFailed = false;
-    Progress(quiet, sizeText());
-  });
-  stepTimer.start(Recording.StepInterval);
-  saveTimer.start(Recording.SaveInterval);
+  // Without continuous sampling nothing more can be recorded.
+  QObject::connect(&recorder, &Recorder::samplingStopped, &loop, &QEventLoop::quit);
+  QObject::connect(&recorder, &Recorder::finished, &loop, &QEventLoop::quit);
+  ReportRecorder(recorder, request);
+  recorder.Start(request.durationMs);
   loop.exec();
-  stepTimer.stop();
-  saveTimer.stop();
+  recorder.Stop();
+  link.onReading = nullptr;
   link.Stop();
 
   const QString problem = SaveTick(Recording);
   if (!problem.isEmpty()) Failure(out + ": " + problem);
   if (full)
-    Progress(quiet, QString("record: the recording is full (%1 samples)").arg(kRecordCapacity));
-  if (stopSignals.Received()) Progress(quiet, "record: stopped by a signal");
-  Progress(quiet, sizeText());
+    Progress(request.quiet,
+             QString("record: the recording is full (%1 samples)").arg(kRecordCapacity));
+  if (stopSignals.Received()) Progress(request.quiet, "record: stopped by a signal");
+  Progress(request.quiet, RecordSizeText(out));
   return kExitDone;
 }

@@ -2,6 +2,7 @@
 #include <QCommandLineParser>
 #include <QFileInfo>
 #include <QPagedPaintDevice>
+#include <algorithm>
 #include <memory>
 
 #include "cli/CliError.h"
@@ -12,8 +13,7 @@
 #include "print/PrintInfo.h"
 #include "print/RecordReport.h"
 #include "print/ReportDocument.h"
-#include "record/RecordParameters.h"
-#include "record/RecordState.h"
+#include "record/ShownRecording.h"
 
 namespace {
 
@@ -22,13 +22,9 @@ void RecordReportPdf(const QString& input, const QString& out, const PrintInfo& 
   const OpenedRecording opened = OpenRecordingOrFail(input);
   RecordChartState state;
   RecordReportData data;
-  data.Data.Buffers = &Recording.Opened;
-  data.Data.Count = Recording.OpenedLastIndex;
-  data.Data.Last = Recording.OpenedLastIndex;
-  data.Data.FileReady = true;  // the opened recording is there to be drawn
-  data.Data.ViewMode = 1;
-  for (int c = 0; c < kRecordChannels; ++c)
-    data.Names[c] = ParameterDisplayName(opened.Parameters[c]);
+  data.Data = ShownRecording(Recording, 1);
+  const auto names = RecordedNames(opened);
+  std::copy(names.begin(), names.end(), data.Names);
   constexpr int kPaperColumn = 10;  // pixels of one sample column on paper
   try {
     SavePdf(out, "RecordReport", QPageLayout::Landscape,

@@ -8,7 +8,7 @@
 #include "fuzz/FuzzInput.h"
 #include "platform/Errors.h"
 #include "record/RecordChart.h"
-#include "record/RecordState.h"
+#include "record/ShownRecording.h"
 
 // The chart's texts need the toolkit's fonts, so a (headless) application.
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     QPainter painter(&image);
     RecordChartState chart;
     chart.Opened.Zoom = 1 + (size % 7);
-    ChartData shown{&state->Opened, state->OpenedLastIndex, state->OpenedLastIndex, true, 1};
+    const ChartData shown = ShownRecording(*state, 1);
     DrawRecordChart(painter, 200, 120, chart, shown, Qt::black, Qt::gray);
     (void)opened;
   } catch (const AppError&) {

@@ -18,7 +18,6 @@ class FileDialog {
 
   // Shows the dialog; true with FileName set when the user chose a file.
   bool Execute(QWidget* parent);
-  Kind DialogKind() const { return kind_; }
 
   // The handler gets the dialog and returns the chosen name, or an empty text for Cancel.
   using Handler = std::function<QString(const FileDialog&)>;

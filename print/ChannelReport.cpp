@@ -12,34 +12,35 @@ namespace {
 using Box = ReportBox;
 
 // One trace of 512 samples across the box, scaled so that its largest sample reaches
-// Trunc(h × a / 7) pixels from the centre line.
+// TruncToInt(h × a / 7) pixels from the centre line.
 void DrawTrace(QPainter& painter, const Box& b, const int16_t (&samples)[512], float a,
                bool spread) {
   const int M = LargestSample(samples);
-  const float S = M != 0 ? static_cast<float>(Trunc(b.h() * a / 7)) / static_cast<float>(M) : 0;
+  const float S =
+      M != 0 ? static_cast<float>(TruncToInt(b.h() * a / 7)) / static_cast<float>(M) : 0;
   const float dx = spread ? static_cast<float>(b.w()) / 512.0f : 0.0f;
   DrawReportTrace(painter, b.x1, b.y1 + b.h() / 2, samples, S, dx);
 }
 
 void DrawHarmonicBars(QPainter& painter, const PageFrame& page, const Box& b,
                       const float (&values)[51], const QColor& colour) {
-  const int yb = b.y1 + Trunc(b.h() * 0.85);
-  SetReportPen(painter, report::kGray, Trunc((page.B - page.T) * 0.0015));
+  const int yb = b.y1 + TruncToInt(b.h() * 0.85);
+  SetReportPen(painter, report::kGray, TruncToInt((page.B - page.T) * 0.0015));
   painter.drawLine(b.x1, yb, b.x2, yb);
   float Mx = 0;
   for (float e : values) Mx = std::max(Mx, e);
-  const float S = Mx != 0 ? static_cast<float>(Trunc(b.h() * 0.8)) / Mx : 0;
+  const float S = Mx != 0 ? static_cast<float>(TruncToInt(b.h() * 0.8)) / Mx : 0;
   SetReportFont(painter, "Verdana", 6);
-  const int barPen = Trunc((page.R - page.L) * 0.0025);
-  const int p = Trunc(b.w() / 53.0);
-  const int q = Trunc(b.w() * 0.013);
-  const int yl = yb + 3 + Trunc(b.h() * 0.03);
+  const int barPen = TruncToInt((page.R - page.L) * 0.0025);
+  const int p = TruncToInt(b.w() / 53.0);
+  const int q = TruncToInt(b.w() * 0.013);
+  const int yl = yb + 3 + TruncToInt(b.h() * 0.03);
   for (int n = 0; n <= 50; ++n) {
     const int xn = b.x1 + p / 2 + n * p;
     SetReportPen(painter, report::kBlack, barPen);
     if (n == 0 || n == 1 || n % 5 == 0) DrawReportText(painter, xn, yl, QString::number(n));
     SetReportPen(painter, colour, barPen);
-    const int top = yb + 1 - Trunc(S * values[n]);
+    const int top = yb + 1 - TruncToInt(S * values[n]);
     const int bottom = yb - 1;
     painter.drawRect(
         QRect(QPoint(xn + q, std::min(top, bottom)), QPoint(xn + q + 7, std::max(top, bottom))));
@@ -88,26 +89,27 @@ const PowerRow kPowerRows[8] = {
 
 void DrawValuePanel(QPainter& painter, const PageFrame& page, const ChannelBlock& block) {
   const int W = page.W, H = page.H;
-  const Box b{Trunc(W * 0.615), Trunc(H * 0.072), page.R, Trunc(H * 0.072) + Trunc(H * 0.3)};
+  const Box b{TruncToInt(W * 0.615), TruncToInt(H * 0.072), page.R,
+              TruncToInt(H * 0.072) + TruncToInt(H * 0.3)};
   SetReportPen(painter, report::kBlack, 1);
   DrawReportBox(painter, b);
   for (int k = 1; k <= 15; ++k) {
-    const int y = b.y1 + Trunc(b.h() * k / 16.0);
+    const int y = b.y1 + TruncToInt(b.h() * k / 16.0);
     painter.drawLine(b.x1, y, b.x2, y);
   }
   for (int k = 1; k <= 2; ++k) {
-    const int x = b.x1 + Trunc(b.w() * k / 3.0);
+    const int x = b.x1 + TruncToInt(b.w() * k / 3.0);
     painter.drawLine(x, b.y1, x, b.y2);
   }
   SetReportFont(painter, "Verdana", 8);
-  const int head = Trunc(H * 0.075);
-  DrawReportText(painter, b.x1 + Trunc(b.w() * 1.38 / 3), head, "Voltage");
-  DrawReportText(painter, b.x1 + Trunc(b.w() * 2.38 / 3), head, "Current");
-  const int xa = b.x1 + Trunc(b.w() * 0.1 / 3);
-  const int column = Trunc(b.w() / 3.0);
+  const int head = TruncToInt(H * 0.075);
+  DrawReportText(painter, b.x1 + TruncToInt(b.w() * 1.38 / 3), head, "Voltage");
+  DrawReportText(painter, b.x1 + TruncToInt(b.w() * 2.38 / 3), head, "Current");
+  const int xa = b.x1 + TruncToInt(b.w() * 0.1 / 3);
+  const int column = TruncToInt(b.w() / 3.0);
   for (int k = 1; k <= 15; ++k) {
     const ReportPanelRow row = ChannelReportPanelRow(block, k);
-    const int y = head + k * Trunc(b.h() / 16.0);
+    const int y = head + k * TruncToInt(b.h() / 16.0);
     DrawReportText(painter, xa, y, row.label);
     DrawReportText(painter, xa + column, y, row.voltage);
     DrawReportText(painter, xa + 2 * column, y, row.current);
@@ -116,26 +118,27 @@ void DrawValuePanel(QPainter& painter, const PageFrame& page, const ChannelBlock
 
 void DrawPowerPanel(QPainter& painter, const PageFrame& page, const ChannelBlock& block) {
   const int W = page.W, H = page.H;
-  const Box b{Trunc(W * 0.615), Trunc(H * 0.38), page.R, Trunc(H * 0.38) + Trunc(H * 0.157)};
+  const Box b{TruncToInt(W * 0.615), TruncToInt(H * 0.38), page.R,
+              TruncToInt(H * 0.38) + TruncToInt(H * 0.157)};
   SetReportPen(painter, report::kBlack, 1);
   DrawReportBox(painter, b);
   for (int k = 1; k <= 7; ++k) {
-    const int y = b.y1 + Trunc(b.h() * k / 8.0);
+    const int y = b.y1 + TruncToInt(b.h() * k / 8.0);
     painter.drawLine(b.x1, y, b.x2, y);
   }
-  const int divider = b.x1 + Trunc(b.w() / 3.0);
+  const int divider = b.x1 + TruncToInt(b.w() / 3.0);
   painter.drawLine(divider, b.y1, divider, b.y2);
   SetReportFont(painter, "Verdana", 8);
-  const int xa = b.x1 + Trunc(b.w() * 0.1 / 3);
+  const int xa = b.x1 + TruncToInt(b.w() * 0.1 / 3);
   for (int k = 0; k <= 7; ++k) {
     const PowerRow& row = kPowerRows[k];
-    const int y = Trunc(H * 0.384) + k * Trunc(b.h() / 8.0);
+    const int y = TruncToInt(H * 0.384) + k * TruncToInt(b.h() / 8.0);
     DrawReportText(painter, xa, y, row.label);
     if (row.counter) {
-      DrawCounterValue(painter, xa + Trunc(b.w() / 3.0), y, BlockNumber(&block, row.offset, true),
-                       row.unit, 1000, 1000);
+      DrawCounterValue(painter, xa + TruncToInt(b.w() / 3.0), y,
+                       BlockNumber(&block, row.offset, true), row.unit, 1000, 1000);
     } else {
-      DrawMeasuredValue(painter, xa + Trunc(b.w() / 3.0), y,
+      DrawMeasuredValue(painter, xa + TruncToInt(b.w() / 3.0), y,
                         static_cast<float>(BlockNumber(&block, row.offset, false)), row.unit, 6,
                         100, 100);
     }
@@ -145,16 +148,16 @@ void DrawPowerPanel(QPainter& painter, const PageFrame& page, const ChannelBlock
 void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBlock& block) {
   const int W = page.W, H = page.H;
   SetReportFont(painter, "Verdana", 8);
-  const Box b{page.L, Trunc(H * 0.565), W - page.L, Trunc(H * 0.905)};
-  const int thick = Trunc((page.B - page.T) * 0.0012);
+  const Box b{page.L, TruncToInt(H * 0.565), W - page.L, TruncToInt(H * 0.905)};
+  const int thick = TruncToInt((page.B - page.T) * 0.0012);
   SetReportPen(painter, report::kBlack, thick);
-  const int title = Trunc(H * 0.555);
+  const int title = TruncToInt(H * 0.555);
   painter.drawLine(b.x1, title, b.x2, title);
-  DrawReportText(painter, Trunc(b.x2 * 0.08), Trunc(H * 0.548), " Harmonic Table ");
+  DrawReportText(painter, TruncToInt(b.x2 * 0.08), TruncToInt(H * 0.548), " Harmonic Table ");
   DrawReportBox(painter, b);
 
-  const int c = Round(b.w() / 15.0);
-  const int r = Round(b.h() / 19.0);
+  const int c = RoundHalfEven(b.w() / 15.0);
+  const int r = RoundHalfEven(b.h() / 19.0);
   SetReportPen(painter, report::kGray, 1);
   for (int k = 1; k <= 18; ++k) painter.drawLine(b.x1, b.y1 + k * r, b.x2, b.y1 + k * r);
   for (int k = 1; k <= 14; ++k) {
@@ -165,17 +168,17 @@ void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBl
   }
   SetReportPen(painter, report::kBlack, 1);
 
-  const int dy = Trunc(r * 0.08);
+  const int dy = TruncToInt(r * 0.08);
   for (int k : {1, 6, 11})
-    DrawReportText(painter, b.x1 + k * c + Trunc(2 * c * 0.2), b.y1 + dy, "Voltage");
+    DrawReportText(painter, b.x1 + k * c + TruncToInt(2 * c * 0.2), b.y1 + dy, "Voltage");
   for (int k : {3, 8, 13})
-    DrawReportText(painter, b.x1 + k * c + Trunc(2 * c * 0.2), b.y1 + dy, "Current");
+    DrawReportText(painter, b.x1 + k * c + TruncToInt(2 * c * 0.2), b.y1 + dy, "Current");
   for (int k : {0, 5, 10})
-    DrawReportText(painter, b.x1 + k * c + Trunc(c * 0.3), b.y1 + r + dy, "n");
+    DrawReportText(painter, b.x1 + k * c + TruncToInt(c * 0.3), b.y1 + r + dy, "n");
   for (int k : {1, 3, 6, 8, 11, 13})
-    DrawReportText(painter, b.x1 + k * c + Trunc(c * 0.2), b.y1 + r + dy, "rms");
+    DrawReportText(painter, b.x1 + k * c + TruncToInt(c * 0.2), b.y1 + r + dy, "rms");
   for (int k : {2, 4, 7, 9, 12, 14})
-    DrawReportText(painter, b.x1 + k * c + Trunc(c * 0.25), b.y1 + r + dy, "%");
+    DrawReportText(painter, b.x1 + k * c + TruncToInt(c * 0.25), b.y1 + r + dy, "%");
 
   const float(*arrays[2])[51] = {&block.VoltageHarmonics, &block.CurrentHarmonics};
   for (int j = 0; j <= 16; ++j) {
@@ -190,19 +193,20 @@ void DrawHarmonicTable(QPainter& painter, const PageFrame& page, const ChannelBl
     }
     for (int g = 0; g < 3; ++g) {
       const int n = j + 17 * g;
-      DrawReportText(painter, b.x1 + 5 * g * c + Trunc(c * 0.3), y, QString::number(n));
+      DrawReportText(painter, b.x1 + 5 * g * c + TruncToInt(c * 0.3), y, QString::number(n));
       for (int q = 0; q < 2; ++q) {
         const float(&e)[51] = *arrays[q];
         const int rmsColumn = 5 * g + 1 + 2 * q;
-        DrawReportText(painter, b.x1 + rmsColumn * c + Trunc(c * 0.1), y, HarmonicRmsText(e[n]));
+        DrawReportText(painter, b.x1 + rmsColumn * c + TruncToInt(c * 0.1), y,
+                       HarmonicRmsText(e[n]));
         QString percent;
         if (e[1] != 0) {
-          percent = GeneralText(static_cast<long double>(Round(e[n] / e[1] * 1000.0)) / 10);
+          percent = GeneralText(static_cast<long double>(RoundHalfEven(e[n] / e[1] * 1000.0)) / 10);
           if (!percent.contains('.')) percent += ".0";
         } else {
           percent = lastRms[q];
         }
-        DrawReportText(painter, b.x1 + (rmsColumn + 1) * c + Trunc(c * 0.1), y, percent + "%");
+        DrawReportText(painter, b.x1 + (rmsColumn + 1) * c + TruncToInt(c * 0.1), y, percent + "%");
       }
     }
   }
@@ -230,7 +234,7 @@ ReportPanelRow ChannelReportPanelRow(const ChannelBlock& block, int k) {
 }
 
 QString HarmonicRmsText(float rms) {
-  QString text = GeneralText(static_cast<long double>(Round(rms * 100.0)) / 100);
+  QString text = GeneralText(static_cast<long double>(RoundHalfEven(rms * 100.0)) / 100);
   if (!text.contains('.')) text += ".00";
   return text;
 }
@@ -248,38 +252,39 @@ void DrawChannelReport(QPainter& painter, int W, int H, const ChannelBlock& prin
   DrawReportHeader(painter, page, QString("Channel %1 /Page %1").arg(channel), 0.8);
 
   // Waveforms.
-  const int left = page.L, right = page.L + Trunc(W * 0.55);
-  const Box wave{left, Trunc(H * 0.072), right, Trunc(H * 0.072) + Trunc(H * 0.15)};
+  const int left = page.L, right = page.L + TruncToInt(W * 0.55);
+  const Box wave{left, TruncToInt(H * 0.072), right, TruncToInt(H * 0.072) + TruncToInt(H * 0.15)};
   SetReportPen(painter, report::kBlack, 1);
   DrawReportBox(painter, wave);
   SetReportFont(painter, "Verdana", 8);
-  DrawReportText(painter, Trunc(W * 0.072), Trunc(H * 0.065), " Sampling ");
+  DrawReportText(painter, TruncToInt(W * 0.072), TruncToInt(H * 0.065), " Sampling ");
   auto grid = [&](const QColor& colour) {
     SetReportPen(painter, colour, 1, Qt::DashDotLine);
     for (double f : {1.0 / 7, 0.5, 6.0 / 7}) {
-      const int y = wave.y1 + Trunc(wave.h() * f);
+      const int y = wave.y1 + TruncToInt(wave.h() * f);
       painter.drawLine(wave.x1, y, wave.x2, y);
     }
   };
   grid(report::kBlack);
   const bool spread = block.WaveSampleCount != 0;
-  SetReportPen(painter, report::kRed, Trunc((page.B - page.T) * 0.0008));
+  SetReportPen(painter, report::kRed, TruncToInt((page.B - page.T) * 0.0008));
   DrawTrace(painter, wave, block.CurrentWave, 2.5f, spread);
   grid(report::kRed);  // the pen stays red
-  SetReportPen(painter, report::kGreen, Trunc((page.B - page.T) * 0.001));
+  SetReportPen(painter, report::kGreen, TruncToInt((page.B - page.T) * 0.001));
   DrawTrace(painter, wave, block.VoltageWave, 2.8f, spread);
   SetReportPen(painter, report::kBlack, 1);
 
   // Harmonic charts.
-  const Box voltage{left, Trunc(H * 0.23), right, Trunc(H * 0.23) + Trunc(H * 0.15)};
+  const Box voltage{left, TruncToInt(H * 0.23), right, TruncToInt(H * 0.23) + TruncToInt(H * 0.15)};
   DrawReportBox(painter, voltage);
   SetReportFont(painter, "Verdana", 8);
-  DrawReportText(painter, Trunc(W * 0.072), Trunc(H * 0.223), " Voltage Harmonic ");
+  DrawReportText(painter, TruncToInt(W * 0.072), TruncToInt(H * 0.223), " Voltage Harmonic ");
   DrawHarmonicBars(painter, page, voltage, block.VoltageHarmonics, report::kGreen);
-  const Box current{left, Trunc(H * 0.388), right, Trunc(H * 0.388) + Trunc(H * 0.15)};
+  const Box current{left, TruncToInt(H * 0.388), right,
+                    TruncToInt(H * 0.388) + TruncToInt(H * 0.15)};
   DrawReportBox(painter, current);
   SetReportFont(painter, "Verdana", 8);
-  DrawReportText(painter, Trunc(W * 0.072), Trunc(H * 0.382), " Current Harmonic ");
+  DrawReportText(painter, TruncToInt(W * 0.072), TruncToInt(H * 0.382), " Current Harmonic ");
   DrawHarmonicBars(painter, page, current, block.CurrentHarmonics, report::kRed);
 
   DrawValuePanel(painter, page, block);

@@ -20,14 +20,6 @@ PageFrame MakePageFrame(int W, int H) {
   return page;
 }
 
-int Trunc(double x) {
-  return TruncToInt(x);
-}
-
-int Round(double x) {
-  return RoundHalfEven(x);
-}
-
 QFont ReportFont(const QString& family, double points) {
   QFont font(family);
   font.setFamilies({family, "DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});
@@ -87,11 +79,11 @@ int LargestSample(const int16_t (&samples)[512]) {
 
 void DrawReportTrace(QPainter& painter, int x1, int yc, const int16_t (&samples)[512], float scale,
                      float dx) {
-  QPoint last(x1, yc - Round(samples[0] * scale));
+  QPoint last(x1, yc - RoundHalfEven(samples[0] * scale));
   float X = 0;
   for (int k = 1; k < 512; ++k) {
     X += dx;
-    const QPoint next(x1 + Round(X), yc - Round(samples[k] * scale));
+    const QPoint next(x1 + RoundHalfEven(X), yc - RoundHalfEven(samples[k] * scale));
     painter.drawLine(last, next);
     last = next;
   }
@@ -110,23 +102,23 @@ void DrawReportHeader(QPainter& painter, const PageFrame& page, const QString& l
   SetReportFont(painter, "Verdana", page.Portrait() ? 16 : 12);
   DrawReportText(painter, L, T, "Power Analysis Report");
   SetReportFont(painter, "Verdana", page.Portrait() ? 10 : 7);
-  DrawReportText(painter, L + Trunc((R - L) * f), Trunc((B - T) * 0.01 + T), label);
-  SetReportPen(painter, report::kGray, Trunc((B - T) * 0.0015));
-  const int y = T + Trunc((B - T) * 0.027);
+  DrawReportText(painter, L + TruncToInt((R - L) * f), TruncToInt((B - T) * 0.01 + T), label);
+  SetReportPen(painter, report::kGray, TruncToInt((B - T) * 0.0015));
+  const int y = T + TruncToInt((B - T) * 0.027);
   painter.drawLine(L, y, R, y);
   SetReportPen(painter, report::kBlack, 1);
 }
 
 void DrawInformationBlock(QPainter& painter, const PageFrame& page, const PrintInfo& info) {
   const int L = page.L, T = page.T, R = page.R, B = page.B;
-  SetReportPen(painter, report::kGray, Trunc((B - T) * 0.0015));
-  const int rule = T + Trunc((B - T) * 0.95);
+  SetReportPen(painter, report::kGray, TruncToInt((B - T) * 0.0015));
+  const int rule = T + TruncToInt((B - T) * 0.95);
   painter.drawLine(L, rule, R, rule);
   SetReportPen(painter, report::kBlack, 1);
   SetReportFont(painter, "Verdana", 8);
-  const int y1 = T + Trunc((B - T) * 0.955);
-  const int y2 = T + Trunc((B - T) * 0.975);
-  const int x1 = L, x2 = L + Trunc((R - L) * 0.37), x3 = L + Trunc((R - L) * 0.74);
+  const int y1 = T + TruncToInt((B - T) * 0.955);
+  const int y2 = T + TruncToInt((B - T) * 0.975);
+  const int x1 = L, x2 = L + TruncToInt((R - L) * 0.37), x3 = L + TruncToInt((R - L) * 0.74);
   const QString colon = QString::fromUtf8("：");
   DrawReportText(painter, x1, y1, "Project Name" + colon + info.ProjectName);
   DrawReportText(painter, x2, y1, "Licenser" + colon + info.Company);

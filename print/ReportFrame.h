@@ -9,6 +9,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "display/PlotDrawing.h"
 #include "print/PrintInfo.h"
 
 class QPainter;
@@ -19,10 +20,6 @@ struct PageFrame {
   bool Portrait() const { return H > W; }
 };
 PageFrame MakePageFrame(int W, int H);
-
-// Cut toward zero, and round with halves to the even neighbour.
-int Trunc(double x);
-int Round(double x);
 
 namespace report {
 inline const QColor kBlack(0, 0, 0);
@@ -62,7 +59,7 @@ QString D1(double v);
 QString D2(double v);
 QString D3(double v);
 
-// Title, page label at L + Trunc((R − L) × f), and the header rule; in "Verdana".
+// Title, page label at L + TruncToInt((R − L) × f), and the header rule; in "Verdana".
 void DrawReportHeader(QPainter& painter, const PageFrame& page, const QString& label, double f);
 // The rule and the six texts of the print information at the foot of the page.
 void DrawInformationBlock(QPainter& painter, const PageFrame& page, const PrintInfo& info);

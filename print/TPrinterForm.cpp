@@ -164,7 +164,7 @@ void TPrinterForm::LayoutPreview() {
   Rongqi->verticalScrollBar()->setValue(0);
 
   const int pw = std::max(1, Rongqi->width() - 33);
-  const int ph = Trunc(pw * 1.414);
+  const int ph = TruncToInt(pw * 1.414);
   Ch1PrinterPreview->setGeometry(5, 5, pw, ph);
   image_di->setGeometry(5, ph, pw, kGapHeight);
   Ch2PrinterPreview->setGeometry(5, image_di->y() + image_di->height(), pw, ph);
@@ -183,8 +183,8 @@ void TPrinterForm::LayoutPreview() {
   if (measurement) {
     pages_->resize(pw + 10, image_di4->geometry().bottom() + 1);
   } else if (ReportMode == kRecordReport) {
-    Ch1PrinterPreview->setGeometry(5, 5, pw, Trunc(pw / 1.414));
-    image_di->setGeometry(5, Trunc(pw / 1.414), pw, kGapHeight);
+    Ch1PrinterPreview->setGeometry(5, 5, pw, TruncToInt(pw / 1.414));
+    image_di->setGeometry(5, TruncToInt(pw / 1.414), pw, kGapHeight);
     pages_->resize(pw + 10, image_di->geometry().bottom() + 1);
   }
   DrawPreviewPages(pw, ph);
@@ -208,7 +208,7 @@ void TPrinterForm::DrawPreviewPages(int pw, int ph) {
     if (!state || !recordReport) return;
     const PrintInfo info = ReadPrintInfo();
     QPainter painter(&surfaces_[4]);
-    DrawRecordReport(painter, pw, Trunc(pw / 1.414), 1, *state, recordReport(), info);
+    DrawRecordReport(painter, pw, TruncToInt(pw / 1.414), 1, *state, recordReport(), info);
   }
 }
 

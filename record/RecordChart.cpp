@@ -9,9 +9,6 @@
 #include "model/DateTimeText.h"
 #include "model/ValueFormat.h"
 
-const double ScaleTable[kScaleCount] = {0.05, 0.1, 0.25, 0.5, 1,    2.5,  5,    10,   25,
-                                        50,   100, 250,  500, 1000, 2500, 5000, 10000};
-
 const QColor kRecordChannelColours[kRecordChannels] = {QColor(0, 128, 0),   QColor(255, 0, 0),
                                                        QColor(0, 0, 255),   QColor(128, 0, 0),
                                                        QColor(255, 255, 0), QColor(255, 0, 255)};
@@ -30,14 +27,43 @@ QFont ChartFont() {
 
 }  // namespace
 
-ChartView& CurrentView(RecordChartState& state, int viewMode) {
-  return viewMode == 1 ? state.Opened : state.Live;
+int CurveHeight(float value, double scale, double unit) {
+  const double v = static_cast<double>(value) * scale * unit;
+  if (std::isnan(v)) return 0;
+  return RoundHalfEven(std::clamp(v, -kHeightLimit, kHeightLimit));
 }
 
 int ChartHeight(float value, double scale, int H) {
-  const double v = static_cast<double>(value) * scale * ((H - 32) / 500.0);
-  if (std::isnan(v)) return 0;
-  return RoundHalfEven(std::clamp(v, -kHeightLimit, kHeightLimit));
+  return CurveHeight(value, scale, (H - 32) / 500.0);
+}
+
+void CurvePoints(const float* values, int newest, int zoom, double scale, double unit,
+                 int rangeMode, const CurveArea& area, std::vector<int>& ys, bool& high,
+                 bool& low) {
+  for (size_t j = 0; j < ys.size(); ++j) {
+    const int v = CurveHeight(values[newest - zoom * static_cast<int>(j)], scale, unit);
+    int y = 0;
+    switch (rangeMode) {
+      case 1:
+        y = area.Middle - RoundHalfEven(v / 2.0);
+        break;
+      case 2:
+        y = area.Top - v;
+        break;
+      default:
+        y = area.Bottom - v;
+        break;
+    }
+    if (y < area.HighLimit) high = true;
+    if (y > area.LowLimit) low = true;
+    ys[j] = y;
+  }
+}
+
+QString PercentLabel(int i, int rangeMode) {
+  return rangeMode == 1   ? QString("%1%").arg(100 - 4 * i)
+         : rangeMode == 2 ? QString("-%1%").arg(2 * i)
+                          : QString("%1%").arg(100 - 2 * i);
 }
 
 double DivisionValue(double scale, int rangeMode) {
@@ -86,27 +112,14 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
           (data.ViewMode == 0 ? "End: " : "End:") + DaysText(locale, data.Buffers->Times[newest]);
       QPolygon line(points);
       QVector<QLine> segments(points);
+      std::vector<int> ys(static_cast<size_t>(points));
+      const CurveArea area{16, H / 2, H - 16, 0, H};
       for (int c = 0; c < kRecordChannels; ++c) {
-        const float* values = data.Buffers->Values[c];
-        for (int j = 0; j < points; ++j) {
-          const int v = ChartHeight(values[newest - zoom * j], state.ChannelScale[c], H);
-          int y = 0;
-          switch (state.RangeMode) {
-            case 1:
-              y = H / 2 - RoundHalfEven(v / 2.0);
-              break;
-            case 2:
-              y = 16 - v;
-              break;
-            default:
-              y = (H - 16) - v;
-              break;
-          }
-          if (y < 0) state.OverflowHigh[c] = true;
-          if (y > H) state.OverflowLow[c] = true;
-          // Far-off points are drawn at the edge of reach; QPainter needs sane numbers.
-          line.setPoint(j, j, std::clamp(y, -2 * H - 16, 3 * H + 16));
-        }
+        CurvePoints(data.Buffers->Values[c], newest, zoom, state.ChannelScale[c], (H - 32) / 500.0,
+                    state.RangeMode, area, ys, state.OverflowHigh[c], state.OverflowLow[c]);
+        // Far-off points are drawn at the edge of reach; QPainter needs sane numbers.
+        for (int j = 0; j < points; ++j)
+          line.setPoint(j, j, std::clamp(ys[static_cast<size_t>(j)], -2 * H - 16, 3 * H + 16));
         const QColor colour = kRecordChannelColours[c];
         if (state.ChannelVisible[c]) {
           texts.MarkerTop[c] = line.point(0).y() - 7;
@@ -164,10 +177,7 @@ void DrawScaleStrip(QPainter& painter, int H, int rangeMode) {
     const int y = RoundHalfEven((H - 32) * i / 50.0) + 16;
     if (i % 5 == 0) {
       painter.drawLine(3, y, 13, y);
-      const QString label = rangeMode == 1   ? QString("%1%").arg(100 - 4 * i)
-                            : rangeMode == 2 ? QString("-%1%").arg(2 * i)
-                                             : QString("%1%").arg(100 - 2 * i);
-      painter.drawText(20, y - 6 + metrics.ascent(), label);
+      painter.drawText(20, y - 6 + metrics.ascent(), PercentLabel(i, rangeMode));
     } else {
       painter.drawLine(7, y, 13, y);
     }

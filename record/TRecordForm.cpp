@@ -25,90 +25,30 @@
 #include "platform/SettingsKeys.h"
 #include "platform/TextFit.h"
 #include "record/RecordParameters.h"
+#include "record/ShownRecording.h"
 #include "record/SpreadsheetExport.h"
 #include "record/TRecSetForm.h"
 
 namespace {
 
-constexpr int kBitmapWidth = 2400;
-constexpr int kBitmapHeight = 1600;
-constexpr int kMarkerStripWidth = 25;
-constexpr int kScaleStripWidth = 50;
-constexpr int kScrollBarHeight = 17;
-constexpr int kPointGroupHeight = 150;
 // The sampling timer's interval until the record settings set it.
 constexpr int kDesignStepInterval = 1000;
 
 const char* const kMarkerFiles[kRecordChannels] = {"green",  "red",    "blue",
                                                    "maroon", "yellow", "red2"};
-const char* const kTagTexts[kRecordChannels] = {"ReA", "ReB", "ReC", "ReD", "ReE", "ReF"};
-const char* const kDesignNames[kRecordChannels] = {"电压 ",   "电流  ",  "功率  ",
-                                                   "温度1  ", "温度2  ", "温度3  "};
-// Enlarge, reduce and show/hide buttons of channels A to F.
-const char* const kScaleButtonNames[kRecordChannels][3] = {
-    {"SeSkinButton3", "SeSkinButton2", "SeSkinButton1"},
-    {"SeSkinButton4", "SeSkinButton5", "SeSkinButton6"},
-    {"SeSkinButton7", "SeSkinButton8", "SeSkinButton9"},
-    {"SeSkinButton10", "SeSkinButton11", "SeSkinButton12"},
-    {"SeSkinButton13", "SeSkinButton14", "SeSkinButton15"},
-    {"SeSkinButton16", "SeSkinButton17", "SeSkinButton18"}};
+
 const char* const kRangeTexts[3] = {"Display: Show only positive",
                                     "Display: positive and negative values show",
                                     "Display: Show only negative"};
 
-// A paint box that shows an image and reports the mouse to the window.
-class ImageBox : public QWidget {
- public:
-  ImageBox(const QImage& image, QWidget* parent) : QWidget(parent), image_(image) {}
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.drawImage(QPoint(0, 0), image_, QRect(0, 0, width(), height()));
-  }
-
- private:
-  const QImage& image_;
-};
-
-// The small fixed aqua arrow over the chart's top left corner, pointing down; it has no
-// behaviour, so the mouse passes through it to the chart.
-class ArrowMark : public QWidget {
- public:
-  explicit ArrowMark(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    // No skin paints a background behind the arrow.
-    setStyleSheet("background: transparent;");
-    resize(9, 6);
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    const QColor aqua(0, 255, 255);
-    painter.setPen(aqua);
-    painter.setBrush(aqua);
-    const QPoint arrow[3] = {{0, 0}, {width() - 1, 0}, {(width() - 1) / 2, height() - 1}};
-    painter.drawPolygon(arrow, 3);
-  }
-};
-
-QToolButton* ToolButton(QWidget* bar, const char* name, const QString& text, int& x) {
-  auto* button = new QToolButton(bar);
-  button->setObjectName(name);
-  button->setText(text);
-  button->setToolButtonStyle(Qt::ToolButtonTextOnly);
-  // The words stand for the buttons' pictures; narrow, they fit the designed width.
-  button->setFont(NarrowFont(button->font()));
-  button->setGeometry(x, 2, 47, 43);
-  x += 47;
-  return button;
-}
-
 }  // namespace
 
-TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
-    : QDialog(parent), PenData(DataFile("PenData")), state_(state) {
+TRecordForm::TRecordForm(QWidget* parent, RecordState& state, const MeasurementRecord& reading)
+    : QDialog(parent),
+      PenData(DataFile("PenData")),
+      state_(state),
+      recorder_(new Recorder(
+          state, reading, [] { return SamplingMode == kSamplingContinuous; }, this)) {
   setObjectName("TRecordForm");
   setWindowTitle("Record");
   resize(823, 634);
@@ -171,10 +111,10 @@ TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
   layout->addWidget(PointGroup);
   layout->addWidget(StatusBar1);
 
-  Timer1 = new QTimer(this);
+  Timer1 = recorder_->StepTimer();
   Timer1->setObjectName("Timer1");
   Timer1->setInterval(kDesignStepInterval);
-  TimerSave = new QTimer(this);
+  TimerSave = recorder_->SaveTimer();
   TimerSave->setObjectName("TimerSave");
   GridTimer = new QTimer(this);
   GridTimer->setObjectName("Timer2");
@@ -187,8 +127,7 @@ TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
   OpenTimer->setObjectName("OpenTimer");
   OpenTimer->setInterval(1000);
   OpenTimer->setSingleShot(true);
-  ConnectHandler(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
-  ConnectHandler(TimerSave, &QTimer::timeout, this, [this] { TimerSaveTimer(); });
+  ConnectRecorder();
   ConnectHandler(GridTimer, &QTimer::timeout, this, [this] { GridTimerTimer(); });
   ConnectHandler(ScrollBar1ChangeTimer, &QTimer::timeout, this, [this] { RedrawChart(); });
   ConnectHandler(OpenTimer, &QTimer::timeout, this, [this] { OpenTimerTimer(); });
@@ -198,163 +137,6 @@ TRecordForm::TRecordForm(QWidget* parent, RecordState& state)
   OpenDialog1.Filter = "Quvex record file(.qvr)|*.qvr";
   SaveDialog2.FileName = "RecordFile.xlsx";
   SaveDialog2.Filter = "EXCEL File(.xlsx)|*.xlsx|CSV File(.csv)|*.csv";
-}
-
-void TRecordForm::CreateMenus(QMenuBar* bar) {
-  QMenu* file = bar->addMenu("File(&F)");
-  Open1 = file->addAction("Open");
-  New1 = file->addAction("New");
-  file->addSeparator();
-  Print1 = file->addAction("Print");
-  Print1->setEnabled(false);
-  file->addSeparator();
-  Export1 = file->addAction("Export EXCEL File");
-  file->addSeparator();
-  Exit1 = file->addAction("Exit");
-  QMenu* options = bar->addMenu("Options (&O)");
-  Setting1 = options->addAction("Setting");
-  QMenu* view = bar->addMenu("View (&V)");
-  ForwardExpansion1 = view->addAction("Forward Expansion");
-  BackwardCompression1 = view->addAction("Backward Compression");
-  MoveRight1 = view->addAction("Move Right");
-  MoveLeft1 = view->addAction("Move Left ");
-  QMenu* run = bar->addMenu("Run (&R)");
-  Starting1 = run->addAction("Starting");
-  Starting1->setEnabled(false);
-  Stop1 = run->addAction("Stop");
-  Stop1->setEnabled(false);
-
-  ConnectHandler(Open1, &QAction::triggered, this, [this] { OpenClick(); });
-  ConnectHandler(New1, &QAction::triggered, this, [this] { NewClick(); });
-  ConnectHandler(Export1, &QAction::triggered, this, [this] { ExportClick(); });
-  ConnectHandler(Exit1, &QAction::triggered, this, [this] { hide(); });
-  ConnectHandler(Setting1, &QAction::triggered, this, [this] { SettingClick(); });
-  ConnectHandler(ForwardExpansion1, &QAction::triggered, this, [this] { ForwardExpansion(); });
-  ConnectHandler(BackwardCompression1, &QAction::triggered, this,
-                 [this] { BackwardCompression(); });
-  ConnectHandler(MoveRight1, &QAction::triggered, this, [this] { MoveRight(); });
-  ConnectHandler(MoveLeft1, &QAction::triggered, this, [this] { MoveLeft(); });
-  ConnectHandler(Starting1, &QAction::triggered, this, [this] { StartClick(); });
-  ConnectHandler(Stop1, &QAction::triggered, this, [this] { StopClick(); });
-}
-
-void TRecordForm::CreateToolBar(QWidget* bar) {
-  int x = 2;
-  SeSkinSpeedButton1 = ToolButton(bar, "SeSkinSpeedButton1", "Open", x);
-  SeSkinSpeedButton12 = ToolButton(bar, "SeSkinSpeedButton12", "New", x);
-  x += 6;
-  SeSkinSpeedButton3 = ToolButton(bar, "SeSkinSpeedButton3", "Print", x);
-  x += 6;
-  SeSkinSpeedButton4 = ToolButton(bar, "SeSkinSpeedButton4", "Setting", x);
-  x += 6;
-  SeSkinSpeedButton5 = ToolButton(bar, "SeSkinSpeedButton5", "Start", x);
-  x += 6;
-  SeSkinSpeedButton6 = ToolButton(bar, "SeSkinSpeedButton6", "Stop", x);
-  x += 6;
-  SeSkinSpeedButton11 = ToolButton(bar, "SeSkinSpeedButton11", QString(), x);
-  SeSkinSpeedButton11->setToolButtonStyle(Qt::ToolButtonIconOnly);
-  SeSkinSpeedButton11->setIconSize(QSize(32, 32));
-  x += 6;
-  SeSkinSpeedButton9 = ToolButton(bar, "SeSkinSpeedButton9", "<<", x);
-  SeSkinSpeedButton10 = ToolButton(bar, "SeSkinSpeedButton10", ">>", x);
-  x += 6;
-  SeSkinSpeedButton7 = ToolButton(bar, "SeSkinSpeedButton7", "-", x);
-  SeSkinSpeedButton8 = ToolButton(bar, "SeSkinSpeedButton8", "+", x);
-  SeSkinSpeedButton5->setEnabled(false);
-  SeSkinSpeedButton6->setEnabled(false);
-
-  ConnectHandler(SeSkinSpeedButton1, &QToolButton::clicked, this, [this] { OpenClick(); });
-  ConnectHandler(SeSkinSpeedButton12, &QToolButton::clicked, this, [this] { NewClick(); });
-  ConnectHandler(SeSkinSpeedButton3, &QToolButton::clicked, this, [this] {
-    if (onPrint) onPrint();
-  });
-  ConnectHandler(SeSkinSpeedButton4, &QToolButton::clicked, this, [this] { SettingClick(); });
-  ConnectHandler(SeSkinSpeedButton5, &QToolButton::clicked, this, [this] { StartClick(); });
-  ConnectHandler(SeSkinSpeedButton6, &QToolButton::clicked, this, [this] { StopClick(); });
-  ConnectHandler(SeSkinSpeedButton11, &QToolButton::clicked, this, [this] { ViewModeClick(); });
-  ConnectHandler(SeSkinSpeedButton9, &QToolButton::clicked, this, [this] { MoveLeft(); });
-  ConnectHandler(SeSkinSpeedButton10, &QToolButton::clicked, this, [this] { MoveRight(); });
-  ConnectHandler(SeSkinSpeedButton7, &QToolButton::clicked, this,
-                 [this] { BackwardCompression(); });
-  ConnectHandler(SeSkinSpeedButton8, &QToolButton::clicked, this, [this] { ForwardExpansion(); });
-}
-
-void TRecordForm::CreateChart() {
-  Panel2 = new QWidget(WaveGroup);
-  Panel2->setObjectName("Panel2");
-  MarkerStrip = new QWidget(Panel2);
-  MarkerStrip->setAutoFillBackground(true);
-  MarkerStrip->setStyleSheet("background-color: #ffffff;");
-  for (int c = 0; c < kRecordChannels; ++c) {
-    Images[c] = new QLabel(MarkerStrip);
-    Images[c]->setObjectName(QString("Image%1").arg(c + 1));
-    Images[c]->setGeometry(0, 16, 25, 14);
-  }
-  Pic4 = new ImageBox(chartImage_, Panel2);
-  Pic4->setObjectName("Pic4");
-  Pic4->setMouseTracking(true);
-  Pic4->installEventFilter(this);
-  Pic5 = new ImageBox(stripImage_, Panel2);
-  Pic5->setObjectName("Pic5");
-  Arrow = new ArrowMark(Panel2);
-  Arrow->setObjectName("Arrow");
-  Arrow->move(32, 10);
-  SeSkinScrollBar1 = new QScrollBar(Qt::Horizontal, Panel2);
-  SeSkinScrollBar1->setObjectName("SeSkinScrollBar1");
-  SeSkinScrollBar1->setRange(0, 450);
-  SeSkinButton19 = new QPushButton(Panel2);
-  SeSkinButton19->setObjectName("SeSkinButton19");
-  SeSkinButton19->setToolTip(QString::fromUtf8("单击选择数据显示范围"));
-  SeSkinButton19->setText("±");
-  UseGlyphPadding(SeSkinButton19);
-  TrackBar1 = new QSlider(Qt::Horizontal, Panel2);
-  TrackBar1->setObjectName("TrackBar1");
-  TrackBar1->setRange(0, 150);
-  TrackBar1->setValue(150);
-  TrackBar1->hide();
-  // Setting the bars from the program runs their change handling, as a user's move does.
-  connect(SeSkinScrollBar1, &QScrollBar::valueChanged, this,
-          [this](int q) { RunHandler([this, q] { ScrollBarChange(q); }); });
-  connect(TrackBar1, &QSlider::valueChanged, this,
-          [this](int p) { RunHandler([this, p] { TrackBarChange(p); }); });
-  ConnectHandler(SeSkinButton19, &QPushButton::clicked, this, [this] { RangeButtonClick(); });
-}
-
-void TRecordForm::CreatePointPanel() {
-  auto* timePanel = new QFrame(PointGroup);
-  timePanel->setGeometry(8, 20, 150, kPointGroupHeight - 28);
-  timePanel->setStyleSheet("QFrame { background-color: #c0c0c0; }");
-  TimeCaption = new QLabel("Record time:", timePanel);
-  TimeCaption->setGeometry(6, 10, 140, 20);
-  DateLabel = new QLabel(QString::fromUtf8("Date：   "), timePanel);
-  DateLabel->setGeometry(6, 40, 140, 20);
-  TimeLabel = new QLabel(QString::fromUtf8("Time：  "), timePanel);
-  TimeLabel->setGeometry(6, 70, 140, 20);
-  for (int c = 0; c < kRecordChannels; ++c) {
-    auto* panel = new QFrame(PointGroup);
-    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
-    panel->setGeometry(166 + (c / 3) * 322, 20 + (c % 3) * 40, 318, 36);
-    Tags[c] = new QLabel(kTagTexts[c], panel);
-    Tags[c]->setGeometry(4, 8, 30, 20);
-    Tags[c]->setStyleSheet(
-        QString("QLabel { color: %1; font-weight: bold; }").arg(kRecordChannelColours[c].name()));
-    Names[c] = new QLabel(QString::fromUtf8(kDesignNames[c]), panel);
-    Names[c]->setObjectName(QString("Label%1").arg(7 + c));
-    Names[c]->setGeometry(36, 8, 130, 20);
-    ValueLabels[c] = new QLabel(QString::fromUtf8("Value："), panel);
-    ValueLabels[c]->setGeometry(168, 8, 84, 20);
-    const char* captions[3] = {"+", "-", "o"};
-    QPushButton** buttons[3] = {&EnlargeButtons[c], &ReduceButtons[c], &ShowButtons[c]};
-    for (int b = 0; b < 3; ++b) {
-      *buttons[b] = new QPushButton(captions[b], panel);
-      (*buttons[b])->setObjectName(kScaleButtonNames[c][b]);
-      (*buttons[b])->setGeometry(254 + 20 * b, 8, 19, 19);
-      UseGlyphPadding(*buttons[b]);
-    }
-    ConnectHandler(EnlargeButtons[c], &QPushButton::clicked, this, [this, c] { EnlargeClick(c); });
-    ConnectHandler(ReduceButtons[c], &QPushButton::clicked, this, [this, c] { ReduceClick(c); });
-    ConnectHandler(ShowButtons[c], &QPushButton::clicked, this, [this, c] { ShowHideClick(c); });
-  }
 }
 
 void TRecordForm::FormCreate() {
@@ -386,15 +168,13 @@ void TRecordForm::FormCreate() {
 }
 
 void TRecordForm::SetStepInterval(int ms, const QString& text) {
-  state_.StepInterval = ms;
+  recorder_->SetStepInterval(ms);
   SetStatus(0, text);
-  Timer1->setInterval(ms);
 }
 
 void TRecordForm::SetSaveInterval(int ms, const QString& text) {
-  state_.SaveInterval = ms;
+  recorder_->SetSaveInterval(ms);
   SetStatus(1, text);
-  TimerSave->setInterval(ms);
 }
 
 void TRecordForm::SetSelection(const int (&selection)[kRecordChannels]) {
@@ -425,8 +205,7 @@ void TRecordForm::NewClick() {
                      QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton});
     if (answer != QMessageBox::Yes) return;
   }
-  NewRecordFile(state_, path);
-  saveErrorShown_ = false;
+  recorder_->NewFile(path);
   SeSkinSpeedButton5->setEnabled(!Timer1->isActive());
   Starting1->setEnabled(!Timer1->isActive());
   if (!Timer1->isActive()) {
@@ -448,12 +227,8 @@ void TRecordForm::StartClick() {
     ShowMessage("Create a new record file!");
     return;
   }
-  Timer1->setInterval(state_.StepInterval);
-  TimerSave->setInterval(state_.SaveInterval);
-  // An interval that was never set never fires.
-  if (state_.StepInterval > 0) Timer1->start();
+  recorder_->Start();
   GridTimer->start();
-  if (state_.SaveInterval > 0) TimerSave->start();
   SeSkinSpeedButton4->setEnabled(false);
   Setting1->setEnabled(false);
   Starting1->setEnabled(false);
@@ -466,44 +241,36 @@ void TRecordForm::StartClick() {
   TrackBar1->setValue(150);
 }
 
-void TRecordForm::Timer1Timer() {
-  if (SamplingMode == kSamplingContinuous) {
-    const bool full =
-        TakeSample(state_, MeasurementData, DaysFromDateTime(QDateTime::currentDateTime()));
-    if (full) {
-      Timer1->stop();
-      // The last samples reach the file before the recording ends.
-      TimerSaveTimer();
-      TimerSave->stop();
-      SeSkinSpeedButton5->setEnabled(false);
-      SeSkinSpeedButton6->setEnabled(false);
-      ShowMessage(
-          " Recorded data has exceeded  maximum file size limit, Please start again after New "
-          "File.");
-    }
-  } else {
-    Timer1->stop();
+void TRecordForm::ConnectRecorder() {
+  ConnectHandler(recorder_, &Recorder::full, this, [this] {
+    SeSkinSpeedButton5->setEnabled(false);
+    SeSkinSpeedButton6->setEnabled(false);
+    ShowMessage(
+        " Recorded data has exceeded  maximum file size limit, Please start again after New "
+        "File.");
+  });
+  ConnectHandler(recorder_, &Recorder::samplingStopped, this, [this] {
     ShowMessage(" You have  stop  continuous sampling, record stop!");
     SeSkinSpeedButton6->setEnabled(false);
-  }
-  RedrawChart();
+  });
+  connect(recorder_, &Recorder::saveFailed, this, [this](const QString& problem) {
+    RunHandler([&] {
+      ShowMessage(QString("Cannot write file \"%1\". %2").arg(state_.RecordFileName, problem));
+    });
+  });
+  ConnectHandler(recorder_, &Recorder::stepped, this, [this] { RedrawChart(); });
+}
+
+void TRecordForm::Timer1Timer() {
+  recorder_->Step();
 }
 
 void TRecordForm::TimerSaveTimer() {
-  const QString problem = SaveTick(state_);
-  if (problem.isEmpty()) {
-    saveErrorShown_ = false;
-    return;
-  }
-  // Reported once; the recording goes on and the next tick tries again.
-  if (saveErrorShown_) return;
-  saveErrorShown_ = true;
-  ShowMessage(QString("Cannot write file \"%1\". %2").arg(state_.RecordFileName, problem));
+  recorder_->Save();
 }
 
 void TRecordForm::StopClick() {
-  Timer1->stop();
-  TimerSave->stop();
+  recorder_->Stop();
   GridTimer->stop();
   SeSkinSpeedButton6->setEnabled(false);
   Stop1->setEnabled(false);
@@ -535,7 +302,7 @@ void TRecordForm::OpenRecordFile(const QString& path) {
   Setting1->setEnabled(false);
   RedrawChart();
   // A file that is not sound as a whole opens as far as it is; say how far.
-  if (opened.TrailingBytes || opened.TooManyRecords || opened.StoredCount != opened.Count) {
+  if (Damaged(opened)) {
     StatusBar1->showMessage(QString("The file is damaged: %1 samples of %2 records read")
                                 .arg(opened.Count)
                                 .arg(opened.Records),
@@ -550,23 +317,11 @@ void TRecordForm::OpenTimerTimer() {
 }
 
 ChartData TRecordForm::CurrentData() const {
-  ChartData data;
-  data.FileReady = state_.RecordFileReady && state_.Allocated();
-  data.ViewMode = state_.ViewMode;
-  if (state_.ViewMode == 1) {
-    data.Buffers = &state_.Opened;
-    data.Count = state_.OpenedLastIndex;
-    data.Last = state_.OpenedLastIndex;
-  } else {
-    data.Buffers = &state_.Live;
-    data.Count = state_.SampleCount;
-    data.Last = state_.SampleCount - 1;
-  }
-  return data;
+  return ShownRecording(state_);
 }
 
-int TRecordForm::CurrentCount() const {
-  return state_.ViewMode == 1 ? state_.OpenedLastIndex : state_.SampleCount;
+int TRecordForm::ChartWidth() const {
+  return std::min(Pic4->width(), kBitmapWidth);
 }
 
 void TRecordForm::RedrawChart() {
@@ -607,23 +362,19 @@ void TRecordForm::RedrawChart() {
 
 void TRecordForm::SetScrollFromOffset() {
   const int count = CurrentCount();
-  if (count != 0) {
-    SeSkinScrollBar1->setValue(
-        RoundHalfEven(CurrentView(chart_, state_.ViewMode).Offset * 450.0 / count));
-  }
+  if (const auto position = ScrollPosition(CurrentView(chart_, state_.ViewMode), count))
+    SeSkinScrollBar1->setValue(*position);
 }
 
 void TRecordForm::ForwardExpansion() {
   ChartView& view = CurrentView(chart_, state_.ViewMode);
-  if (view.Zoom > 1) {
-    --view.Zoom;
-  } else {
+  if (!ZoomIn(view)) {
     SeSkinSpeedButton8->setEnabled(false);
     ForwardExpansion1->setEnabled(false);
   }
   SeSkinSpeedButton7->setEnabled(true);
   BackwardCompression1->setEnabled(true);
-  TrackBar1->setValue(151 - view.Zoom);
+  TrackBar1->setValue(TrackBarPosition(view));
   if (state_.ViewMode == 0) GridTimer->setInterval(view.Zoom * 1000);
   SetScrollFromOffset();
   RedrawChart();
@@ -631,10 +382,8 @@ void TRecordForm::ForwardExpansion() {
 
 void TRecordForm::BackwardCompression() {
   ChartView& view = CurrentView(chart_, state_.ViewMode);
-  const int W = std::min(Pic4->width(), kBitmapWidth);
-  if (CurrentCount() / view.Zoom > RoundHalfEven(0.95 * W)) {
-    ++view.Zoom;
-    TrackBar1->setValue(151 - view.Zoom);
+  if (ZoomOut(view, CurrentCount(), ChartWidth())) {
+    TrackBar1->setValue(TrackBarPosition(view));
   } else {
     SeSkinSpeedButton7->setEnabled(false);
     BackwardCompression1->setEnabled(false);
@@ -648,22 +397,15 @@ void TRecordForm::BackwardCompression() {
 
 void TRecordForm::TrackBarChange(int position) {
   ChartView& view = CurrentView(chart_, state_.ViewMode);
-  const int z = 151 - position;
-  const int W = std::min(Pic4->width(), kBitmapWidth);
-  if (z >= 1 && CurrentCount() / z > RoundHalfEven(0.5 * W)) view.Zoom = z;
+  ZoomFromTrackBar(view, position, CurrentCount(), ChartWidth());
   GridTimer->setInterval(view.Zoom * 1000);
   ScrollBar1ChangeTimer->start();
 }
 
 void TRecordForm::MoveRight() {
-  ChartView& view = CurrentView(chart_, state_.ViewMode);
   SeSkinSpeedButton9->setEnabled(true);
   MoveLeft1->setEnabled(true);
-  const bool room = state_.ViewMode == 0 ? view.Offset + 500 < state_.SampleCount - view.Offset
-                                         : view.Offset + 500 < state_.OpenedLastIndex;
-  if (room) {
-    view.Offset += 500;
-  } else {
+  if (!PageOlder(CurrentView(chart_, state_.ViewMode), state_.ViewMode, CurrentCount())) {
     SeSkinSpeedButton10->setEnabled(false);
     MoveRight1->setEnabled(false);
   }
@@ -672,12 +414,9 @@ void TRecordForm::MoveRight() {
 }
 
 void TRecordForm::MoveLeft() {
-  ChartView& view = CurrentView(chart_, state_.ViewMode);
   SeSkinSpeedButton10->setEnabled(true);
   MoveRight1->setEnabled(true);
-  if (view.Offset > 0) {
-    view.Offset = std::max(0, view.Offset - 300);
-  } else {
+  if (!PageNewer(CurrentView(chart_, state_.ViewMode))) {
     SeSkinSpeedButton9->setEnabled(false);
     MoveLeft1->setEnabled(false);
   }
@@ -686,18 +425,13 @@ void TRecordForm::MoveLeft() {
 }
 
 void TRecordForm::ScrollBarChange(int position) {
-  const int count = CurrentCount();
-  if (count <= 450) return;
-  const int a = static_cast<int>(static_cast<long long>(position) * count / 450);
-  const int W = std::min(Pic4->width(), kBitmapWidth);
-  if (count - a > 0.95 * W) {
-    CurrentView(chart_, state_.ViewMode).Offset = a;
+  if (OffsetFromScrollBar(CurrentView(chart_, state_.ViewMode), position, CurrentCount(),
+                          ChartWidth()))
     ScrollBar1ChangeTimer->start();
-  }
 }
 
 void TRecordForm::RangeButtonClick() {
-  chart_.RangeMode = (chart_.RangeMode + 1) % 3;
+  chart_.RangeMode = NextRangeMode(chart_.RangeMode);
   RedrawChart();
   SetStatus(6, kRangeTexts[chart_.RangeMode]);
 }
@@ -708,23 +442,19 @@ void TRecordForm::ViewModeClick() {
   const bool live = state_.ViewMode == 0;
   const ChartView& view = CurrentView(chart_, state_.ViewMode);
   SetStatus(5, live ? "Mode:Record" : "Mode:Open");
-  TrackBar1->setValue(151 - view.Zoom);
+  TrackBar1->setValue(TrackBarPosition(view));
   SetScrollFromOffset();
   SetViewModePicture(live);
 }
 
 void TRecordForm::EnlargeClick(int c) {
-  chart_.ChannelScaleIndex[c] = std::min(chart_.ChannelScaleIndex[c] + 1, kScaleCount - 1);
-  chart_.ChannelScale[c] = ScaleTable[chart_.ChannelScaleIndex[c]];
-  if (chart_.ChannelScaleIndex[c] == kScaleCount - 1) EnlargeButtons[c]->setEnabled(false);
+  EnlargeButtons[c]->setEnabled(EnlargeScale(chart_, c));
   ReduceButtons[c]->setEnabled(true);
   RedrawChart();
 }
 
 void TRecordForm::ReduceClick(int c) {
-  chart_.ChannelScaleIndex[c] = std::max(chart_.ChannelScaleIndex[c] - 1, 0);
-  chart_.ChannelScale[c] = ScaleTable[chart_.ChannelScaleIndex[c]];
-  if (chart_.ChannelScaleIndex[c] == 0) ReduceButtons[c]->setEnabled(false);
+  ReduceButtons[c]->setEnabled(ReduceScale(chart_, c));
   EnlargeButtons[c]->setEnabled(true);
   RedrawChart();
 }
@@ -749,38 +479,13 @@ void TRecordForm::ShowHideClick(int c) {
 void TRecordForm::MouseReadout(int x) {
   mouseX_ = x;
   RedrawChart();
-  const ChartView& view = CurrentView(chart_, state_.ViewMode);
-  const bool inside =
-      state_.ViewMode == 0
-          ? static_cast<long long>(x) * view.Zoom + view.Offset + 1 < state_.SampleCount
-          : static_cast<long long>(x) * view.Zoom + view.Offset < state_.OpenedLastIndex;
-  if (!state_.RecordFileReady || x < 0 || !inside) return;
   const ChartData data = CurrentData();
-  const int s = data.Last - view.Offset - view.Zoom * x;
-  if (s < 1 || s >= kRecordCapacity) return;
-  const QLocale locale = QLocale::system();
-  DateLabel->setText("Date:" + DaysDateText(locale, data.Buffers->Times[s]));
-  TimeLabel->setText("Time:" + DaysTimeText(locale, data.Buffers->Times[s]));
-  for (int c = 0; c < kRecordChannels; ++c) {
-    // Halves to even, in double: a value of any size keeps its digits.
-    const double rounded = std::nearbyint(data.Buffers->Values[c][s] * 1000.0) / 1000.0;
-    ValueLabels[c]->setText("Value:" + GeneralText(rounded));
-  }
-}
-
-void TRecordForm::PlaceChart() {
-  const QSize group = WaveGroup->size();
-  Panel2->setGeometry(5, 16, std::max(0, group.width() - 10), std::max(0, group.height() - 21));
-  const int pw = Panel2->width();
-  const int ph = Panel2->height();
-  const int chartHeight = std::max(0, ph - kScrollBarHeight);
-  MarkerStrip->setGeometry(0, 0, kMarkerStripWidth, chartHeight);
-  Pic4->setGeometry(kMarkerStripWidth, 0, std::max(0, pw - kMarkerStripWidth - kScaleStripWidth),
-                    chartHeight);
-  Pic5->setGeometry(pw - kScaleStripWidth, 0, kScaleStripWidth, chartHeight);
-  SeSkinScrollBar1->setGeometry(0, chartHeight, pw, kScrollBarHeight);
-  SeSkinButton19->setGeometry(Pic5->x() + 1, ph - 36, 17, 17);
-  TrackBar1->setGeometry(29, 4, std::max(0, pw - 81), 20);
+  const auto s = ReadoutSample(data, CurrentView(chart_, state_.ViewMode), x);
+  if (!s) return;
+  const ChartReadout readout = ReadoutAt(*data.Buffers, *s, QLocale::system());
+  DateLabel->setText(readout.Date);
+  TimeLabel->setText(readout.Time);
+  for (int c = 0; c < kRecordChannels; ++c) ValueLabels[c]->setText(readout.Values[c]);
 }
 
 void TRecordForm::resizeEvent(QResizeEvent* event) {
@@ -815,11 +520,9 @@ void TRecordForm::ExportClick() {
   if (!SaveDialog2.Execute(this)) return;
   const QString target = SaveDialog2.FileName;
   // The recording the chart shows, every sample of it.
-  const bool opened = state_.ViewMode == 1;
-  ExportInput input;
-  input.Buffers = opened ? &state_.Opened : &state_.Live;
-  input.Count = opened ? state_.OpenedLastIndex + 1 : state_.SampleCount;
-  for (int c = 0; c < kRecordChannels; ++c) input.Names[c] = Names[c]->text();
+  std::array<QString, kRecordChannels> names;
+  for (int c = 0; c < kRecordChannels; ++c) names[c] = Names[c]->text();
+  const ExportInput input = ExportInputOf(state_, state_.ViewMode, names);
 
   // Exports of more than about half a second show their progress and can be cancelled;
   // the dialog only repaints and takes the cancel.

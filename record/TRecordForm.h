@@ -18,6 +18,7 @@
 #include "platform/FileDialog.h"
 #include "record/RecordChart.h"
 #include "record/RecordState.h"
+#include "record/Recorder.h"
 
 class TRecSetForm;
 
@@ -27,7 +28,8 @@ class TRecSetForm;
 class TRecordForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TRecordForm(QWidget* parent = nullptr, RecordState& state = Recording);
+  explicit TRecordForm(QWidget* parent = nullptr, RecordState& state = Recording,
+                       const MeasurementRecord& reading = MeasurementData);
 
   // The folder of the channel marker and view-mode pictures.
   QString PenData;
@@ -74,6 +76,8 @@ class TRecordForm : public QDialog {
   void RedrawChart();
 
   RecordState& State() { return state_; }
+  // The recording loop; a reading that arrives goes to its ReadingArrived.
+  Recorder& TheRecorder() { return *recorder_; }
   RecordChartState& Chart() { return chart_; }
   // The recording the chart shows now.
   ChartData CurrentData() const;
@@ -107,6 +111,7 @@ class TRecordForm : public QDialog {
   std::array<QPushButton*, kRecordChannels> EnlargeButtons{}, ReduceButtons{}, ShowButtons{};
   QStatusBar* StatusBar1;
   std::array<QLabel*, 7> Panels{};
+  // Timer1 and TimerSave are the recorder's step and save timers.
   QTimer *Timer1, *TimerSave, *GridTimer, *ScrollBar1ChangeTimer, *OpenTimer;
   FileDialog SaveDialog1{FileDialog::Save};
   FileDialog OpenDialog1{FileDialog::Open};
@@ -117,21 +122,30 @@ class TRecordForm : public QDialog {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  static constexpr int kBitmapWidth = 2400;
+  static constexpr int kBitmapHeight = 1600;
+  static constexpr int kMarkerStripWidth = 25;
+  static constexpr int kScaleStripWidth = 50;
+  static constexpr int kScrollBarHeight = 17;
+  static constexpr int kPointGroupHeight = 150;
+
   void CreateMenus(QMenuBar* bar);
   void CreateToolBar(QWidget* bar);
   void CreateChart();
   void CreatePointPanel();
   void PlaceChart();
   void SetViewModePicture(bool recordMode);
-  int CurrentCount() const;
+  void ConnectRecorder();
+  int CurrentCount() const { return CurrentData().Count; }
+  int ChartWidth() const;
   void SetScrollFromOffset();
   void SetStatus(int panel, const QString& text) { Panels[panel]->setText(text); }
 
   RecordState& state_;
+  Recorder* recorder_;
   RecordChartState chart_;
   TRecSetForm* settings_ = nullptr;
   QImage chartImage_;  // 2400 × 1600, every drawing goes here first
   QImage stripImage_;
   int mouseX_ = -1;
-  bool saveErrorShown_ = false;
 };

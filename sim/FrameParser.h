@@ -22,7 +22,6 @@ class FrameParser {
   // Call it with no bytes to let stale input expire.
   std::vector<ParsedChunk> Feed(std::span<const uint8_t> bytes, double now);
   void Clear() { buffer_.clear(); }
-  size_t Buffered() const { return buffer_.size(); }
 
  private:
   enum class Candidate { kValid, kInvalid, kIncomplete };

@@ -33,7 +33,6 @@ class SimRunner {
   int Run(const volatile std::sig_atomic_t& stop);
 
   PtyLink& Link() { return link_; }
-  SimulatedMeter& Meter() { return meter_; }
   size_t PendingAnswers() const { return pending_.size(); }
 
  private:

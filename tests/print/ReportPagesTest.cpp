@@ -304,8 +304,8 @@ TEST(ThreePhaseReport, EveryCaptionEndsBeforeItsValue) {
     DrawThreePhaseReport(painter, W, H, *record, 4, VectorChoice{}, PrintInfo{});
   }
   const PageFrame page = MakePageFrame(W, H);
-  const int label = page.L + Trunc(W * 0.55) + Trunc(W * 0.025);
-  const int value = label + Trunc(W * 0.185);
+  const int label = page.L + TruncToInt(W * 0.55) + TruncToInt(W * 0.025);
+  const int value = label + TruncToInt(W * 0.185);
   auto ink = [&](int x1, int x2, int y) {
     int n = 0;
     for (int yy = y; yy < y + 12; ++yy)
@@ -313,7 +313,7 @@ TEST(ThreePhaseReport, EveryCaptionEndsBeforeItsValue) {
     return n;
   };
   for (int k = 0; k < 24; ++k) {
-    const int y = Trunc(H * 0.075) + k * Trunc(H * 0.035);
+    const int y = TruncToInt(H * 0.075) + k * TruncToInt(H * 0.035);
     EXPECT_GT(ink(label, label + 10, y), 0) << "row " << k << ": its caption";
     EXPECT_EQ(ink(value - 3, value - 1, y), 0) << "row " << k << ": the caption reaches its value";
     EXPECT_GT(ink(value, value + 10, y), 0) << "row " << k << ": its value";
@@ -362,7 +362,7 @@ TEST(RecordReport, GridAndScaleOfAPreviewPageOf800By565) {
 }
 
 TEST(RecordReport, CurvesAndOverflowMarksOnPaperOf6800By4800) {
-  // A constant 100 at scale 3: v = Round(100 × 3 × 2992 / 500) = 1795, so the curve runs
+  // A constant 100 at scale 3: v = RoundHalfEven(100 × 3 × 2992 / 500) = 1795, so the curve runs
   // at y = 405 + 2992 − 1795 = 1602, at most 556 points 10 pixels apart from x = 377.
   Recording recording(1000, {100, 1e6f, 0, 0, 0, 0});
   RecordChartState state;

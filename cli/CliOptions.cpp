@@ -87,8 +87,7 @@ std::array<int, kRecordChannels> ParseRecordParameters(const QString& text) {
   if (!ok)
     UsageFailure(QString("--params: \"%1\" is not six parameters (indices from 0 to %2 or "
                          "names, see --list-params), separated by commas")
-                     .arg(text)
-                     .arg(kParameterCount - 1));
+                     .arg(text, QString::number(kParameterCount - 1)));
   return indices;
 }
 

@@ -14,6 +14,7 @@
 
 #include "display/PlotDrawing.h"
 #include "display/PlotImages.h"
+#include "link/LinkEvents.h"
 #include "link/LinkState.h"
 #include "model/DateTimeText.h"
 #include "model/ValueFormat.h"
@@ -242,6 +243,8 @@ void TRecordForm::StartClick() {
 }
 
 void TRecordForm::ConnectRecorder() {
+  // The recorder hears of every reading, to tell when they stop.
+  connect(&TheLinkEvents(), &LinkEvents::ReadingArrived, recorder_, &Recorder::ReadingArrived);
   ConnectHandler(recorder_, &Recorder::full, this, [this] {
     SeSkinSpeedButton5->setEnabled(false);
     SeSkinSpeedButton6->setEnabled(false);

@@ -76,7 +76,7 @@ class TRecordForm : public QDialog {
   void RedrawChart();
 
   RecordState& State() { return state_; }
-  // The recording loop; a reading that arrives goes to its ReadingArrived.
+  // The recording loop; every reading the link announces goes to its ReadingArrived.
   Recorder& TheRecorder() { return *recorder_; }
   RecordChartState& Chart() { return chart_; }
   // The recording the chart shows now.

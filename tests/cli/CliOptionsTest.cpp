@@ -79,8 +79,8 @@ TEST(CliOptions, RecordParametersAndCodes) {
   for (const char* bad : {"0,1,2,3,4", "0,1,2,3,4,5,6", "0,1,2,3,4,115", "-1,1,2,3,4,5",
                           "0,1,2,3,4,x", "", "0,1,2,3,,5"}) {
     EXPECT_EQ(UsageError([&] { ParseRecordParameters(bad); }),
-              QString("--params: \"%1\" is not six parameter indices from 0 to 114, separated "
-                      "by commas")
+              QString("--params: \"%1\" is not six parameters (indices from 0 to 114 or names, "
+                      "see --list-params), separated by commas")
                   .arg(bad))
         << bad;
   }

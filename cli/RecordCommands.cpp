@@ -38,10 +38,15 @@ int ExportCommand(const QStringList& arguments) {
   parser.addOptions({
       {"xlsx", "Writes an Excel workbook.", "OUT.xlsx"},
       {"csv", "Writes a CSV text.", "OUT.csv"},
+      {"time",
+       "The time column: iso (ISO 8601 with the UTC offset, the default) or local (the "
+       "system's short date and long time, as the window writes it).",
+       "iso|local", "iso"},
       {"quiet", "No progress lines."},
   });
   parser.addPositionalArgument("FILE.qvr", "The record file.");
-  if (!ParseCommandLine(parser, arguments, "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv)"))
+  if (!ParseCommandLine(parser, arguments,
+                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) [--time iso|local]"))
     return kExitDone;
   const QString path = OnePositional(parser, "FILE.qvr");
   if (parser.isSet("xlsx") == parser.isSet("csv"))
@@ -49,18 +54,21 @@ int ExportCommand(const QStringList& arguments) {
   const bool csv = parser.isSet("csv");
   const QString target = parser.value(csv ? "csv" : "xlsx");
   const bool quiet = parser.isSet("quiet");
+  const QString time = parser.value("time");
+  if (time != "iso" && time != "local")
+    UsageFailure(QString("export: --time is iso or local, not \"%1\"").arg(time));
+  CheckNotInputOrFail(target, path);
 
   const OpenedRecording opened = OpenRecordingOrFail(path);
   if (opened.TrailingBytes || opened.TooManyRecords || opened.StoredCount != opened.Count) {
     Progress(quiet, QString("%1: the file is damaged: %2 samples of %3 records read")
-                        .arg(path)
-                        .arg(opened.Count)
-                        .arg(opened.Records));
+                        .arg(path, QString::number(opened.Count), QString::number(opened.Records)));
   }
 
   ExportInput input;
   input.Buffers = &Recording.Opened;
   input.Count = Recording.OpenedLastIndex + 1;
+  input.Times = time == "iso" ? ExportTimes::Iso : ExportTimes::Local;
   for (int c = 0; c < kRecordChannels; ++c)
     input.Names[c] = ParameterDisplayName(opened.Parameters[c]);
   QElapsedTimer sinceLine;
@@ -69,7 +77,8 @@ int ExportCommand(const QStringList& arguments) {
       WriteExport(target, csv ? ExportFormat::Csv : ExportFormat::Xlsx, input, QLocale::system(),
                   [&](int written, int total) {
                     if (sinceLine.elapsed() >= 1000) {
-                      Progress(quiet, QString("export: %1 of %2 rows").arg(written).arg(total));
+                      Progress(quiet, QString("export: %1 of %2 rows")
+                                          .arg(QString::number(written), QString::number(total)));
                       sinceLine.restart();
                     }
                     return true;

@@ -33,5 +33,18 @@ for field in "Package: rxm5620" "Architecture: $(dpkg --print-architecture)" "Se
     "Depends:.*libqt6widgets6" "Depends:.*libxlsxwriter"; do
   grep -qE "^ *$field" <<<"$control" || { echo "package check: no \"$field\" in the control data" >&2; status=1; }
 done
-[ $status = 0 ] && echo "package check: the file list and the control data are as expected"
+# The programs are hardened: relocations bound at start (BIND_NOW), PIE, fortified calls.
+unpacked=$(mktemp -d)
+trap 'rm -rf "$unpacked"' EXIT
+dpkg-deb -x "$deb" "$unpacked"
+for program in rxm5620 rxm5620-cli rxm5620-sim; do
+  binary="$unpacked/usr/bin/$program"
+  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' ||
+    { echo "package check: $program is not linked with -z now" >&2; status=1; }
+  readelf -h "$binary" | grep -q 'DYN' ||
+    { echo "package check: $program is not position-independent" >&2; status=1; }
+  readelf --dyn-syms -W "$binary" | grep -q '__[a-z_]*_chk' ||
+    { echo "package check: $program calls no fortified function" >&2; status=1; }
+done
+[ $status = 0 ] && echo "package check: the file list, the control data and the hardening are as expected"
 exit $status

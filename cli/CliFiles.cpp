@@ -11,6 +11,7 @@
 #include "cli/CliError.h"
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 #include "record/RecordState.h"
 
 namespace {
@@ -39,11 +40,10 @@ void ReadReadingOrFail(const QString& path, MeasurementRecord& record) {
               ": a record file, not a measurement file: use export, or report with a .qvr "
               "name, for a recording");
     if (info.size() != kMeasurementRecordSize)
-      Failure(QString("%1: not a measurement file: %2 bytes, where a measurement file has "
-                      "exactly %3")
-                  .arg(path)
-                  .arg(info.size())
-                  .arg(kMeasurementRecordSize));
+      Failure(
+          QString("%1: not a measurement file: %2 bytes, where a measurement file has "
+                  "exactly %3")
+              .arg(path, QString::number(info.size()), QString::number(kMeasurementRecordSize)));
   }
   try {
     ReadMeasurementFile(path, record);
@@ -62,8 +62,7 @@ OpenedRecording OpenRecordingOrFail(const QString& path) {
   }
   if (opened.Records == 0)
     Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
-                .arg(path)
-                .arg(kRecordBlockSize));
+                .arg(path, QString::number(kRecordBlockSize)));
   return opened;
 }
 
@@ -75,7 +74,7 @@ void CheckOutputOrFail(const QString& path) {
     why = QString("the folder %1 does not exist").arg(folder.filePath());
   } else if (!folder.isDir()) {
     why = QString("%1 is not a folder").arg(folder.filePath());
-  } else if (target.isDir()) {
+  } else if (target.isDir() && !target.isSymLink()) {
     why = "it is a folder";
   } else if (const QString refused = WriteRefusal(folder.filePath(), W_OK | X_OK);
              !refused.isEmpty()) {
@@ -86,4 +85,18 @@ void CheckOutputOrFail(const QString& path) {
       why = "the file may not be replaced: " + denied;
   }
   if (!why.isEmpty()) Failure(path + ": cannot create the file: " + why);
+  try {
+    CheckOutputTarget(path);
+  } catch (const AppError& error) {
+    Failure(path + ": " + error.Text());
+  }
+}
+
+void CheckNotInputOrFail(const QString& output, const QString& input) {
+  try {
+    CheckOutputTarget(output);
+    CheckNotSameFile(output, input);
+  } catch (const AppError& error) {
+    Failure(output + ": " + error.Text());
+  }
 }

@@ -19,3 +19,8 @@ OpenedRecording OpenRecordingOrFail(const QString& path);
 // beside it, renamed over it): its folder exists and takes new files, and an existing
 // target is a file that may be replaced. Writes nothing.
 void CheckOutputOrFail(const QString& path);
+
+// Fails when `output` is the input file `input` itself (same device and inode), or when
+// something other than a regular file stands at `output` (a device, a FIFO, a socket, a
+// folder or a symbolic link). Writes nothing.
+void CheckNotInputOrFail(const QString& output, const QString& input);

@@ -126,6 +126,10 @@ int ExportCommand(const QStringList& arguments) {
   parser.addOptions({
       {"xlsx", "Writes an Excel workbook.", "OUT.xlsx"},
       {"csv", "Writes a CSV text.", "OUT.csv"},
+      {"time",
+       "The time column: iso (ISO 8601 with the UTC offset, the default) or local (the "
+       "system's short date and long time, as the window writes it).",
+       "iso|local", "iso"},
       {"comtrade", "Writes the waveforms of a reading as OUT.cfg and OUT.dat.", "OUT"},
       {"ascii", "With --comtrade: the samples as ASCII text instead of BINARY."},
       {"quiet", "No progress lines."},
@@ -134,8 +138,8 @@ int ExportCommand(const QStringList& arguments) {
                                "The record file (.qvr), or with --comtrade the "
                                "measurement file (.qvm).");
   if (!ParseCommandLine(parser, arguments,
-                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) | FILE.qvm --comtrade OUT "
-                        "[--ascii]"))
+                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) [--time iso|local] | "
+                        "FILE.qvm --comtrade OUT [--ascii]"))
     return kExitDone;
   const QString path = OnePositional(parser, "FILE.qvr");
   if (parser.isSet("xlsx") + parser.isSet("csv") + parser.isSet("comtrade") != 1)
@@ -147,23 +151,27 @@ int ExportCommand(const QStringList& arguments) {
   const bool csv = parser.isSet("csv");
   const QString target = parser.value(csv ? "csv" : "xlsx");
   const bool quiet = parser.isSet("quiet");
+  const QString time = parser.value("time");
+  if (time != "iso" && time != "local")
+    UsageFailure(QString("export: --time is iso or local, not \"%1\"").arg(time));
+  CheckNotInputOrFail(target, path);
 
   const OpenedRecording opened = OpenRecordingOrFail(path);
   if (Damaged(opened)) {
     Progress(quiet, QString("%1: the file is damaged: %2 samples of %3 records read")
-                        .arg(path)
-                        .arg(opened.Count)
-                        .arg(opened.Records));
+                        .arg(path, QString::number(opened.Count), QString::number(opened.Records)));
   }
 
-  const ExportInput input = ExportInputOf(Recording, 1, RecordedNames(opened));
+  ExportInput input = ExportInputOf(Recording, 1, RecordedNames(opened));
+  input.Times = time == "iso" ? ExportTimes::Iso : ExportTimes::Local;
   QElapsedTimer sinceLine;
   sinceLine.start();
   const ExportResult result =
       WriteExport(target, csv ? ExportFormat::Csv : ExportFormat::Xlsx, input, QLocale::system(),
                   [&](int written, int total) {
                     if (sinceLine.elapsed() >= 1000) {
-                      Progress(quiet, QString("export: %1 of %2 rows").arg(written).arg(total));
+                      Progress(quiet, QString("export: %1 of %2 rows")
+                                          .arg(QString::number(written), QString::number(total)));
                       sinceLine.restart();
                     }
                     return true;

@@ -65,7 +65,9 @@ int ReportCommand(const QStringList& arguments) {
   MeasurementReport report;
   report.Pages = ParsePages(parser.value("pages"));
 
+  CheckNotInputOrFail(out, input);
   const IniFile infoFile = parser.isSet("info") ? IniFile(parser.value("info")) : PrintInfoFile();
+  CheckNotInputOrFail(out, infoFile.Path());
   if (parser.isSet("info") && !QFileInfo(infoFile.Path()).isFile())
     Failure(infoFile.Path() + ": no such print information file");
   try {

@@ -1,24 +1,31 @@
 #include "files/MeasurementFile.h"
 
-#include <QFile>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 void ReadMeasurementFile(const QString& path, MeasurementRecord& record) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw AppError(QString("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-  }
+  qint64 size = 0;
+  const int fd = OpenRegularInput(path, kMaxMeasurementFileSize, "measurement file", size);
   // Read into a copy first: a short or failing read must not leave a record mixed from
   // the file and the previous reading.
-  const QByteArray bytes = file.read(kMeasurementRecordSize);
-  if (bytes.size() < kMeasurementRecordSize) {
+  QByteArray bytes(kMeasurementRecordSize, '\0');
+  const bool whole = ReadFully(fd, bytes.data(), kMeasurementRecordSize);
+  const int error = errno;
+  ::close(fd);
+  if (!whole && error != 0)
+    throw AppError(QString("Read error in file \"%1\". %2")
+                       .arg(path, QString::fromLocal8Bit(std::strerror(error))));
+  if (!whole) {
     throw AppError(QString("Read beyond end of file \"%1\" (%2 of %3 bytes).")
-                       .arg(path)
-                       .arg(bytes.size() < 0 ? 0 : bytes.size())
-                       .arg(kMeasurementRecordSize));
+                       .arg(path, QString::number(std::min<qint64>(size, kMeasurementRecordSize)),
+                            QString::number(kMeasurementRecordSize)));
   }
   std::memcpy(&record, bytes.constData(), kMeasurementRecordSize);
 }

@@ -2,17 +2,23 @@
 
 #include "platform/DataFolders.h"
 
+#include <sys/stat.h>
+
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QList>
+#include <QSet>
+#include <cerrno>
 #include <limits>
 #include <optional>
 
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -85,15 +91,43 @@ Location Find(const Lines& lines, const QString& section, const QString& key) {
   return at;
 }
 
-// The whole file, or nothing when it does not exist or cannot be read.
-std::optional<QByteArray> ReadAll(const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
-  return file.readAll();
+// Shows `text` unless a message of the same `topic` was shown before in this session.
+void ReportOnce(const QString& topic, const QString& text) {
+  static QSet<QString> shown;
+  if (shown.contains(topic)) return;
+  shown.insert(topic);
+  ShowMessage(text);
 }
 
 QString FullPath(const QString& path) {
   return QFileInfo(path).absoluteFilePath();
+}
+
+// The whole file, or nothing when it does not exist. A path that holds something else
+// than a readable regular file of a sensible size reads as missing, said once a session.
+std::optional<QByteArray> ReadAll(const QString& path) {
+  struct stat info {};
+  if (::stat(QFile::encodeName(path).constData(), &info) != 0 && errno == ENOENT)
+    return std::nullopt;
+  try {
+    return ReadRegularFile(path, kMaxSettingsFileSize, "settings file");
+  } catch (const AppError& error) {
+    ReportOnce("read:" + FullPath(path),
+               QString("%1 The defaults are used instead.").arg(error.Text()));
+    return std::nullopt;
+  }
+}
+
+// The file a write replaces: a symbolic link is followed to the file it names (which
+// may not exist yet), so that the link stays a link.
+QString WriteTarget(const QString& path) {
+  QString target = FullPath(path);
+  for (int depth = 0; depth < 40; ++depth) {
+    const QFileInfo info(target);
+    if (!info.isSymLink()) return target;
+    target = info.symLinkTarget();
+  }
+  return target;
 }
 
 [[noreturn]] void ThrowCannotWrite(const QString& path) {
@@ -119,17 +153,43 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 
 int IniFile::ReadInteger(const QString& section, const QString& key,
                          const QString& defaultValue) const {
-  return SettingsTextToInt(ReadString(section, key, defaultValue));
+  const QString text = ReadString(section, key, defaultValue);
+  if (errors_ == SettingsErrors::Strict) return SettingsTextToInt(text);
+  try {
+    return SettingsTextToInt(text);
+  } catch (const EConvertError&) {
+    ReportOnce(QString("value:%1|%2|%3").arg(FullPath(path_), section.toLower(), key.toLower()),
+               QString("The setting %1 in [%2] of \"%3\" is \"%4\", not a whole number; the "
+                       "default %5 is used.")
+                   .arg(key, section, FullPath(path_), text, defaultValue));
+    return SettingsTextToInt(defaultValue);
+  }
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value) const {
+  try {
+    Write(section, key, value);
+  } catch (const AppError& error) {
+    if (errors_ == SettingsErrors::Strict) throw;
+    ReportOnce("write:" + FullPath(path_),
+               QString("%1 Changed settings are kept for this session only.").arg(error.Text()));
+  }
+}
+
+void IniFile::Write(const QString& section, const QString& key, const QString& value) const {
+  const QString target = WriteTarget(path_);
   QByteArray content;
-  if (QFileInfo::exists(path_)) {
+  struct stat info {};
+  const bool exists = ::lstat(QFile::encodeName(target).constData(), &info) == 0;
+  if (exists) {
     // A file that cannot be read back must not be replaced by one holding only this key;
     // a file marked read-only is left alone although a rename could replace it.
-    const std::optional<QByteArray> old = ReadAll(path_);
-    if (!old || !QFileInfo(path_).isWritable()) ThrowCannotWrite(path_);
-    content = *old;
+    if (!S_ISREG(info.st_mode) || !QFileInfo(target).isWritable()) ThrowCannotWrite(target);
+    try {
+      content = ReadRegularFile(target, kMaxSettingsFileSize, "settings file");
+    } catch (const AppError&) {
+      ThrowCannotWrite(target);
+    }
   }
   Parsed parsed = Split(content);
   // A line break inside the value would turn the rest of it into lines of their own.
@@ -160,8 +220,11 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
   QByteArray out = parsed.lines.join('\n');
   if (parsed.endsWithNewline || at.key < 0) out += '\n';
 
+  // Nothing changed, nothing written: a start that reads its settings and finds them as
+  // they were leaves the file's time and inode alone.
+  if (exists && out == content) return;
   // QSaveFile does not report a short write (a full disk) on commit; this does.
-  WriteFileAtomically(path_, out);
+  WriteFileAtomically(target, out);
 }
 
 void IniFile::WriteInteger(const QString& section, const QString& key, int value) const {
@@ -188,5 +251,5 @@ int SettingsTextToInt(const QString& text) {
 }
 
 IniFile SystemSettings() {
-  return IniFile(QDir(SettingsDirectory()).filePath("SysSet.ini"));
+  return IniFile(QDir(SettingsDirectory()).filePath("SysSet.ini"), SettingsErrors::Forgiving);
 }

@@ -1,14 +1,13 @@
 #include "print/ReportDocument.h"
 
-#include <QFileInfo>
+#include <QFile>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QTemporaryFile>
-#include <filesystem>
 
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 #include "print/ChannelReport.h"
 
 void DrawReportPage(QPainter& painter, int W, int H, const MeasurementReport& report, int number) {
@@ -38,13 +37,13 @@ void SaveReportPdf(const QString& path, const MeasurementReport& report, const Q
 
 void SavePdf(const QString& path, const QString& title, QPageLayout::Orientation orientation,
              const PageDrawing& draw) {
-  const QFileInfo target(path);
-  QTemporaryFile temporary(target.absolutePath() + "/." + target.fileName() + ".XXXXXX");
-  if (!temporary.open())
-    throw AppError(QString("Cannot write \"%1\": %2").arg(path, temporary.errorString()));
-  temporary.close();  // the PDF writer opens it again by name
+  TemporaryBeside temporary(path);  // throws for a target that is not a regular file
   {
-    QPdfWriter writer(temporary.fileName());
+    // The writer writes through the temporary file's own descriptor, never by its name.
+    QFile device;
+    if (!device.open(temporary.Descriptor(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+      throw AppError(QString("Cannot write \"%1\": %2").arg(path, device.errorString()));
+    QPdfWriter writer(&device);
     writer.setResolution(600);
     writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), orientation, QMarginsF(0, 0, 0, 0)));
     writer.setTitle(title);
@@ -60,16 +59,11 @@ void SavePdf(const QString& path, const QString& title, QPageLayout::Orientation
     }
     if (!painter.end())
       throw AppError(QString("Cannot write \"%1\": the PDF was not completed").arg(path));
+    if (!device.flush() || device.error() != QFileDevice::NoError)
+      throw AppError(QString("Cannot write \"%1\": %2").arg(path, device.errorString()));
+    if (device.size() == 0)
+      throw AppError(QString("Cannot write \"%1\": nothing was written").arg(path));
   }
-  if (QFileInfo(temporary.fileName()).size() == 0)
-    throw AppError(QString("Cannot write \"%1\": nothing was written").arg(path));
-  // A report is for sharing: readable by all, as a newly created file would be.
-  temporary.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                           QFileDevice::ReadGroup | QFileDevice::ReadOther);
-  std::error_code error;
-  std::filesystem::rename(temporary.fileName().toStdString(), path.toStdString(), error);
-  if (error)
-    throw AppError(
-        QString("Cannot write \"%1\": %2").arg(path, QString::fromStdString(error.message())));
-  temporary.setAutoRemove(false);  // it is the target now
+  // The PDF has the mode of any new file, as the umask gives it.
+  temporary.Commit();
 }

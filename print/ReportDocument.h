@@ -37,7 +37,8 @@ using PageDrawing = std::function<void(QPainter& painter, QPagedPaintDevice& dev
 
 // Writes an A4 PDF at 600 dpi, titled `title`, of what `draw` draws. The file is written
 // beside `path` under a temporary name and takes its place only when complete; on any
-// failure, a page routine's included, no file is left and AppError says why.
+// failure, a page routine's included, no file is left and AppError says why. Only a
+// missing target or a regular file is replaced; the PDF gets the umask's mode.
 void SavePdf(const QString& path, const QString& title, QPageLayout::Orientation orientation,
              const PageDrawing& draw);
 // The measurement report as a portrait PDF.

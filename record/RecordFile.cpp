@@ -5,19 +5,20 @@
 #include <unistd.h>
 
 #include <QByteArray>
-#include <QFile>
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
 
-#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 static_assert(std::endian::native == std::endian::little, "the record file is little-endian");
 
-void CreateRecordFile(const QString& path, const RecordBlockData& block) {
-  WriteFileAtomically(
-      path, QByteArray(reinterpret_cast<const char*>(&block), static_cast<int>(sizeof block)));
+int CreateRecordFile(const QString& path, const RecordBlockData& block) {
+  TemporaryBeside file(path);
+  file.Write(QByteArray::fromRawData(reinterpret_cast<const char*>(&block),
+                                     static_cast<int>(sizeof block)));
+  return file.CommitKeepingOpen();
 }
 
 void FillRecordBlock(RecordBlockData& block, const SampleBuffers& buffers, int r, int count) {
@@ -50,20 +51,13 @@ bool WriteAt(int fd, const void* data, size_t size, off_t offset) {
 
 }  // namespace
 
-QString SaveRecording(const char* path, RecordBlockData& block, const SampleBuffers& buffers,
-                      int count) {
+QString SaveRecording(int fd, RecordBlockData& block, const SampleBuffers& buffers, int count) {
   count = std::clamp(count, 0, kRecordCapacity);
   // The block being filled; a full recording ends on a boundary and its last block is the
   // completed one.
   const int k = std::min(count / kSamplesPerRecord, kMaxRecords - 1);
-  const int fd = open(path, O_RDWR);
-  if (fd < 0) return QString::fromLocal8Bit(std::strerror(errno));
   struct stat info {};
-  if (fstat(fd, &info) != 0) {
-    const int error = errno;
-    close(fd);
-    return QString::fromLocal8Bit(std::strerror(error));
-  }
+  if (fstat(fd, &info) != 0) return QString::fromLocal8Bit(std::strerror(errno));
   const int R = static_cast<int>(info.st_size / kRecordBlockSize);
   // Normally only record k; after a boundary also record k − 1 (R == k), and any record
   // missing before that.
@@ -75,7 +69,6 @@ QString SaveRecording(const char* path, RecordBlockData& block, const SampleBuff
   }
   if (ok) ok = fdatasync(fd) == 0;
   const int error = errno;
-  if (close(fd) != 0 && ok) return QString::fromLocal8Bit(std::strerror(errno));
   // The scratch block ends holding the block being filled, as after a save.
   FillRecordBlock(block, buffers, k, count);
   return ok ? QString() : QString::fromLocal8Bit(std::strerror(error));
@@ -83,20 +76,20 @@ QString SaveRecording(const char* path, RecordBlockData& block, const SampleBuff
 
 OpenedRecording ReadRecordFile(const QString& path, SampleBuffers& buffers,
                                RecordBlockData& scratch) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    throw AppError(QString("Cannot open file \"%1\". %2").arg(path, file.errorString()));
-  }
+  qint64 size = 0;
+  const int fd = OpenRegularInput(path, kMaxRecordFileSize, "record file", size);
   OpenedRecording opened;
-  const qint64 size = file.size();
   const qint64 whole = WholeRecords(size);
   opened.TrailingBytes = size % kRecordBlockSize != 0;
   opened.TooManyRecords = whole > kMaxRecords;
   const int records = static_cast<int>(std::min<qint64>(whole, kMaxRecords));
   for (int r = 0; r < records; ++r) {
-    const qint64 n = file.read(reinterpret_cast<char*>(&scratch), kRecordBlockSize);
-    if (n != kRecordBlockSize) {
-      throw AppError(QString("Read error in file \"%1\". %2").arg(path, file.errorString()));
+    if (!ReadFully(fd, &scratch, kRecordBlockSize)) {
+      const int error = errno;
+      close(fd);
+      throw AppError(QString("Read error in file \"%1\". %2")
+                         .arg(path, error ? QString::fromLocal8Bit(std::strerror(error))
+                                          : QString("The file ended early.")));
     }
     const int first = r * kSamplesPerRecord;
     for (int c = 0; c < kRecordChannels; ++c) {
@@ -107,6 +100,7 @@ OpenedRecording ReadRecordFile(const QString& path, SampleBuffers& buffers,
     opened.StoredCount = scratch.Count;
     std::memcpy(opened.Parameters, scratch.Parameters, sizeof opened.Parameters);
   }
+  close(fd);
   opened.Count = std::clamp(opened.StoredCount, 0, opened.Records * kSamplesPerRecord);
   return opened;
 }

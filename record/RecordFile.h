@@ -46,22 +46,26 @@ struct SampleBuffers {
   double* Times = nullptr;
 };
 
-// Creates (or replaces) `path` holding `block` as its only record. The old file is
-// replaced only once the new one is complete. Throws AppError naming the file.
-void CreateRecordFile(const QString& path, const RecordBlockData& block);
+// A file longer than this is refused as a record file: a damaged one with a few records
+// too many still opens, a huge or sparse file is not read.
+inline constexpr qint64 kMaxRecordFileSize = qint64{4} * kMaxRecords * kRecordBlockSize;
+
+// Creates (or replaces) `path` holding `block` as its only record and returns the open
+// descriptor of the new file (read-write, closed on exec), which the saves then write
+// through. The old file is replaced only once the new one is complete, and only when it
+// is a regular file (platform/SafeFile.h). Throws AppError naming the file.
+int CreateRecordFile(const QString& path, const RecordBlockData& block);
 
 // Fills `block` with samples 1000·r to 1000·r + 999 of `buffers` and sets its count to
 // `count`; the parameter bytes stay as they are.
 void FillRecordBlock(RecordBlockData& block, const SampleBuffers& buffers, int r, int count);
 
-// The save of a recording of `count` samples into the file at `path` (encoded for the
-// system): the record of the block being filled is rewritten in place, and when a block
-// boundary has been passed since the last save the completed block is rewritten first.
-// Records already written are never truncated; missing records before the block being
-// filled are written too. `block` is a scratch buffer whose parameter bytes are kept.
-// Returns an empty text on success, else the reason; allocates nothing.
-QString SaveRecording(const char* path, RecordBlockData& block, const SampleBuffers& buffers,
-                      int count);
+// The save of a recording of `count` samples into the open record file `fd`: the record of the
+// block being filled is rewritten in place, and when a block boundary has been passed since the
+// last save the completed block is rewritten first. Records already written are never truncated;
+// missing records before the block being filled are written too. `block` is a scratch buffer whose
+// parameter bytes are kept. Returns an empty text on success, else the reason; allocates nothing.
+QString SaveRecording(int fd, RecordBlockData& block, const SampleBuffers& buffers, int count);
 
 // What opening a record file gives.
 struct OpenedRecording {
@@ -75,6 +79,6 @@ struct OpenedRecording {
 
 // Reads the whole records of `path` into `buffers` (`scratch` is the read buffer). Never
 // writes beyond the buffers' capacity. Throws AppError when the file cannot be opened or
-// read.
+// read, is not a regular file or is larger than kMaxRecordFileSize.
 OpenedRecording ReadRecordFile(const QString& path, SampleBuffers& buffers,
                                RecordBlockData& scratch);

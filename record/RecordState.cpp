@@ -1,7 +1,11 @@
 #include "record/RecordState.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <memory>
 
@@ -28,9 +32,15 @@ void FreeBuffers(SampleBuffers& buffers) {
   buffers.Times = nullptr;
 }
 
+void CloseRecordFile(RecordState& state) {
+  if (state.RecordFileDescriptor >= 0) close(state.RecordFileDescriptor);
+  state.RecordFileDescriptor = -1;
+}
+
 }  // namespace
 
 RecordState::~RecordState() {
+  CloseRecordFile(*this);
   FreeBuffers(Live);
   FreeBuffers(Opened);
 }
@@ -53,6 +63,7 @@ void ResetRecordState(RecordState& state) {
   state.RecordFileReady = false;
   state.RecordFileName.clear();
   state.RecordFilePath.clear();
+  CloseRecordFile(state);
   state.ViewMode = 0;
   state.RecordBlock = RecordBlockData{};
   state.ReadBlock = RecordBlockData{};
@@ -78,7 +89,9 @@ void NewRecordFile(RecordState& state, const QString& path) {
   for (int c = 0; c < kRecordChannels; ++c) {
     block.Parameters[c] = static_cast<uint8_t>(state.RecordSelection[c] & 0xFF);
   }
-  CreateRecordFile(path, block);  // throws; then nothing below has happened
+  const int fd = CreateRecordFile(path, block);  // throws; then nothing below has happened
+  CloseRecordFile(state);
+  state.RecordFileDescriptor = fd;
   state.RecordBlock = block;
   state.SampleCount = 0;
   state.RecordFileName = path;
@@ -89,9 +102,19 @@ void NewRecordFile(RecordState& state, const QString& path) {
 QString SaveTick(RecordState& state) {
   const int k = std::min(state.SampleCount / kSamplesPerRecord, kMaxRecords - 1);
   FillRecordBlock(state.RecordBlock, state.Live, k, state.SampleCount);
-  if (!state.RecordFileReady || state.RecordFilePath.isEmpty()) return {};
-  return SaveRecording(state.RecordFilePath.constData(), state.RecordBlock, state.Live,
-                       state.SampleCount);
+  if (!state.RecordFileReady || state.RecordFileDescriptor < 0) return {};
+  const QString problem =
+      SaveRecording(state.RecordFileDescriptor, state.RecordBlock, state.Live, state.SampleCount);
+  if (!problem.isEmpty()) return problem;
+  struct stat written {
+  }, named{};
+  if (fstat(state.RecordFileDescriptor, &written) != 0)
+    return QString::fromLocal8Bit(std::strerror(errno));
+  if (lstat(state.RecordFilePath.constData(), &named) != 0 || named.st_dev != written.st_dev ||
+      named.st_ino != written.st_ino)
+    return "the file was moved, removed or replaced during the recording; the samples went "
+           "to the file created by New";
+  return {};
 }
 
 OpenedRecording OpenRecordFile(RecordState& state, const QString& path) {

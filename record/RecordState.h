@@ -28,7 +28,10 @@ struct RecordState {
   bool RecordFileReady = false;
   QString RecordFileName;
   QByteArray RecordFilePath;  // RecordFileName encoded for the system, for the save tick
-  int ViewMode = 0;           // 0 the recording being taken, 1 the opened one
+  // The record file as New created it, kept open until the next New or a reset: every save
+  // writes through it, so a file put in its name's place later is never written.
+  int RecordFileDescriptor = -1;
+  int ViewMode = 0;  // 0 the recording being taken, 1 the opened one
   RecordBlockData RecordBlock{};
   RecordBlockData ReadBlock{};
 };
@@ -55,6 +58,8 @@ bool TakeSample(RecordState& state, const MeasurementRecord& record, double days
 void NewRecordFile(RecordState& state, const QString& path);
 
 // One save tick; an empty text on success, else the reason. Nothing is written before New.
+// The save goes into the file New created, through its descriptor; when RecordFileName no
+// longer names that file (moved, removed or replaced), the reason says so.
 QString SaveTick(RecordState& state);
 
 // Open: reads `path` into the opened buffers and sets OpenedLastIndex; returns what the

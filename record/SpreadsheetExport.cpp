@@ -10,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryFile>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +17,8 @@
 #include <vector>
 
 #include "model/DateTimeText.h"
+#include "platform/Errors.h"
+#include "platform/SafeFile.h"
 
 namespace {
 
@@ -26,18 +27,26 @@ constexpr int kProgressRows = 2000;
 // The date-time texts of the samples, in UTF-8; a repeated time is formed once.
 class TimeTexts {
  public:
-  explicit TimeTexts(const QLocale& locale) : formatter_(locale) {}
+  TimeTexts(const QLocale& locale, ExportTimes kind) : formatter_(locale), kind_(kind) {}
   const QByteArray& Text(double days) {
     if (days != lastDays_ || !valid_) {
       lastDays_ = days;
       valid_ = true;
-      text_ = formatter_.Text(days).toUtf8();
+      text_ = kind_ == ExportTimes::Iso ? IsoText(days) : formatter_.Text(days).toUtf8();
     }
     return text_;
   }
 
  private:
+  static QByteArray IsoText(double days) {
+    const QDateTime local = DateTimeFromDays(days);
+    if (!local.isValid()) return {};
+    // With the offset in force at that moment, so that a summer-time change stays plain.
+    return local.toOffsetFromUtc(local.offsetFromUtc()).toString(Qt::ISODate).toUtf8();
+  }
+
   DaysTextFormatter formatter_;
+  ExportTimes kind_;
   double lastDays_ = 0;
   bool valid_ = false;
   QByteArray text_;
@@ -47,23 +56,6 @@ class TimeTexts {
 int FloatText(float value, char* out, size_t size) {
   const auto [end, error] = std::to_chars(out, out + size, value);
   return error == std::errc() ? static_cast<int>(end - out) : 0;
-}
-
-// A temporary file beside `target`, created empty and closed.
-QString TemporaryBeside(const QString& target, QString& error) {
-  const QFileInfo info(target);
-  QTemporaryFile file(info.absoluteDir().filePath("." + info.fileName() + ".XXXXXX"));
-  file.setAutoRemove(false);
-  if (!file.open()) {
-    error = QString("Cannot create a file in \"%1\": %2")
-                .arg(QDir::toNativeSeparators(info.absolutePath()), file.errorString());
-    return {};
-  }
-  // A temporary file is private to its owner; the export gets the usual permissions.
-  const mode_t mask = umask(0);
-  umask(mask);
-  fchmod(file.handle(), 0666 & ~mask);
-  return file.fileName();
 }
 
 // CSV: a field holding a comma, a quote or a line break is quoted.
@@ -77,10 +69,16 @@ void AppendCsvField(QByteArray& line, const QByteArray& field) {
   }
 }
 
-QString WriteCsv(const QString& path, const ExportInput& input, const QLocale& locale,
+// Writes through `fd`, the temporary file's own descriptor; closes only its duplicate.
+QString WriteCsv(int fd, const ExportInput& input, const QLocale& locale,
                  const ExportProgress& progress, bool& cancelled) {
-  FILE* file = std::fopen(QFile::encodeName(path).constData(), "wb");
-  if (!file) return QString::fromLocal8Bit(std::strerror(errno));
+  const int own = dup(fd);
+  FILE* file = own < 0 ? nullptr : fdopen(own, "wb");
+  if (!file) {
+    const int error = errno;
+    if (own >= 0) close(own);
+    return QString::fromLocal8Bit(std::strerror(error));
+  }
   std::vector<char> buffer(1 << 20);
   std::setvbuf(file, buffer.data(), _IOFBF, buffer.size());
   bool ok = true;
@@ -92,7 +90,7 @@ QString WriteCsv(const QString& path, const ExportInput& input, const QLocale& l
   header += "\r\n";
   ok = std::fwrite(header.constData(), 1, static_cast<size_t>(header.size()), file) ==
        static_cast<size_t>(header.size());
-  TimeTexts times(locale);
+  TimeTexts times(locale, input.Times);
   QByteArray line;
   line.reserve(256);
   char number[32];
@@ -114,7 +112,6 @@ QString WriteCsv(const QString& path, const ExportInput& input, const QLocale& l
   }
   const int writeError = ok ? 0 : errno;
   if (std::fflush(file) != 0 && ok) ok = false;
-  if (ok && fsync(fileno(file)) != 0) ok = false;
   const int error = writeError ? writeError : errno;
   if (std::fclose(file) != 0 && ok) ok = false;
   if (!ok) return QString::fromLocal8Bit(std::strerror(error ? error : EIO));
@@ -220,11 +217,12 @@ QString CheckWorkbook(const QString& path, int rows) {
   return kUnwhole;
 }
 
-QString WriteXlsx(const QString& path, const ExportInput& input, const QLocale& locale,
-                  const ExportProgress& progress, bool& cancelled) {
-  const QByteArray name = QFile::encodeName(path);
-  // Constant memory: rows go to a temporary file of the library beside the target.
-  const QByteArray tmpdir = QFile::encodeName(QFileInfo(path).absolutePath());
+// The workbook is built at `name` inside `folder`, a private folder: the library opens its
+// files by name, and nobody else can put a link there.
+QString WriteXlsx(const QByteArray& name, const QByteArray& folder, const ExportInput& input,
+                  const QLocale& locale, const ExportProgress& progress, bool& cancelled) {
+  // Constant memory: rows go to a temporary file of the library in the same folder.
+  const QByteArray tmpdir = folder;
   lxw_workbook_options options{};
   options.constant_memory = LXW_TRUE;
   options.tmpdir = const_cast<char*>(tmpdir.constData());
@@ -241,7 +239,7 @@ QString WriteXlsx(const QString& path, const ExportInput& input, const QLocale& 
     error = worksheet_write_string(sheet, 0, static_cast<lxw_col_t>(c + 1), header.constData(),
                                    nullptr);
   }
-  TimeTexts times(locale);
+  TimeTexts times(locale, input.Times);
   char number[32];
   for (int i = 0; i < input.Count && error == LXW_NO_ERROR; ++i) {
     const auto row = static_cast<lxw_row_t>(i + 1);
@@ -266,7 +264,7 @@ QString WriteXlsx(const QString& path, const ExportInput& input, const QLocale& 
   if (cancelled) return {};
   if (error != LXW_NO_ERROR) return XlsxError(error);
   if (closed != LXW_NO_ERROR) return XlsxError(closed);
-  return CheckWorkbook(path, input.Count + 1);
+  return CheckWorkbook(QFile::decodeName(name), input.Count + 1);
 }
 
 }  // namespace
@@ -275,43 +273,65 @@ ExportFormat ExportFormatOf(const QString& path) {
   return path.endsWith(".csv", Qt::CaseInsensitive) ? ExportFormat::Csv : ExportFormat::Xlsx;
 }
 
+struct ExportTemporary {
+  std::unique_ptr<TemporaryBeside> Text;
+  std::unique_ptr<PrivateFolderBeside> Workbook;
+};
+
 ExportResult WriteExport(const QString& target, ExportFormat format, const ExportInput& input,
                          const QLocale& locale, const ExportProgress& progress) {
   ExportResult result;
   ExportInput sound = input;
   // Never beyond the buffers, whatever the count says.
   sound.Count = input.Buffers ? std::clamp(input.Count, 0, kRecordCapacity) : 0;
+  auto temporary = std::make_shared<ExportTemporary>();
   QString error;
-  result.TemporaryPath = TemporaryBeside(target, error);
-  if (result.TemporaryPath.isEmpty()) {
-    result.Error = error;
-    return result;
+  try {
+    if (format == ExportFormat::Csv) {
+      temporary->Text = std::make_unique<TemporaryBeside>(target);
+      result.TemporaryPath = QFile::decodeName(temporary->Text->Path());
+      error = WriteCsv(temporary->Text->Descriptor(), sound, locale, progress, result.Cancelled);
+    } else {
+      temporary->Workbook = std::make_unique<PrivateFolderBeside>(target);
+      result.TemporaryPath = QFile::decodeName(temporary->Workbook->File());
+      error = WriteXlsx(temporary->Workbook->File(), temporary->Workbook->Folder(), sound, locale,
+                        progress, result.Cancelled);
+    }
+  } catch (const AppError& failure) {
+    error = failure.Text();
   }
-  error = format == ExportFormat::Csv
-              ? WriteCsv(result.TemporaryPath, sound, locale, progress, result.Cancelled)
-              : WriteXlsx(result.TemporaryPath, sound, locale, progress, result.Cancelled);
   if (result.Cancelled || !error.isEmpty()) {
-    QFile::remove(result.TemporaryPath);
-    result.TemporaryPath.clear();
+    result.TemporaryPath.clear();  // `temporary` removes its file as it goes
     result.Error = error;
     return result;
   }
+  result.Temporary = std::move(temporary);
   result.Ok = true;
   return result;
 }
 
 QString CommitExport(const ExportResult& result, const QString& target) {
-  if (!result.Ok) return result.Error;
-  const QByteArray from = QFile::encodeName(result.TemporaryPath);
-  const QByteArray to = QFile::encodeName(target);
-  if (std::rename(from.constData(), to.constData()) != 0) {
-    const QString why = QString::fromLocal8Bit(std::strerror(errno));
-    QFile::remove(result.TemporaryPath);
-    return why;
+  if (!result.Ok || !result.Temporary) return result.Error;
+  ExportTemporary& temporary = *result.Temporary;
+  // The target given here must be the one the file was made for.
+  if (temporary.Text) {
+    try {
+      temporary.Text->Commit();
+    } catch (const AppError& failure) {
+      temporary.Text.reset();
+      return failure.Text();
+    }
+    temporary.Text.reset();
+    return {};
   }
-  return {};
+  QString problem = temporary.Workbook->Commit();
+  temporary.Workbook.reset();
+  Q_UNUSED(target);
+  return problem;
 }
 
 void DiscardExport(const ExportResult& result) {
-  if (!result.TemporaryPath.isEmpty()) QFile::remove(result.TemporaryPath);
+  if (!result.Temporary) return;
+  result.Temporary->Text.reset();
+  result.Temporary->Workbook.reset();
 }

@@ -63,4 +63,16 @@ for page in rxm5620 rxm5620-cli rxm5620-sim; do
   [ -z "$warnings" ] || { echo "package check: $page(1): $warnings" >&2; status=1; }
 done
 [ $status = 0 ] && echo "package check: lintian, desktop-file-validate and appstreamcli accept it"
+
+# The programs are hardened: relocations bound at start (BIND_NOW), PIE, fortified calls.
+for program in rxm5620 rxm5620-cli rxm5620-sim; do
+  binary="$root/usr/bin/$program"
+  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' ||
+    { echo "package check: $program is not linked with -z now" >&2; status=1; }
+  readelf -h "$binary" | grep -q 'DYN' ||
+    { echo "package check: $program is not position-independent" >&2; status=1; }
+  readelf --dyn-syms -W "$binary" | grep -q '__[a-z_]*_chk' ||
+    { echo "package check: $program calls no fortified function" >&2; status=1; }
+done
+[ $status = 0 ] && echo "package check: the programs are hardened"
 exit $status

@@ -11,7 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
@@ -26,6 +25,34 @@ std::string LinkTarget(const std::string& path) {
   char target[4096];
   const ssize_t length = readlink(path.c_str(), target, sizeof target - 1);
   return length < 0 ? std::string() : std::string(target, static_cast<size_t>(length));
+}
+
+// A simulator's link whose pseudo-terminal has gone: the simulator that made it ended.
+bool IsStaleSimulatorLink(const std::string& path) {
+  const std::string target = LinkTarget(path);
+  struct stat info;
+  return target.starts_with("/dev/pts/") && stat(target.c_str(), &info) != 0 && errno == ENOENT;
+}
+
+// Writes `text` to a new file at `path`, never through a link: what is there (a file or a
+// link left by an earlier run) is removed first, and the file is created exclusively.
+bool WriteNewFile(const std::string& path, const std::string& text) {
+  unlink(path.c_str());
+  const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+  if (fd < 0) return false;
+  size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      const int saved = n == 0 ? ENOSPC : errno;
+      close(fd);
+      errno = saved;
+      return false;
+    }
+    done += static_cast<size_t>(n);
+  }
+  return close(fd) == 0;
 }
 
 }  // namespace
@@ -63,9 +90,13 @@ void PtyLink::Open() {
 
   struct stat existing;
   if (lstat(linkPath_.c_str(), &existing) == 0) {
-    // A link left by a simulator that was killed is replaced; anything else is kept.
+    // Only a link left by a simulator that was killed is replaced: one to a pseudo-terminal
+    // that is gone. A user's own link (COM3 -> /dev/ttyUSB0) and a live simulator's stay.
     if (!S_ISLNK(existing.st_mode))
       throw std::runtime_error(linkPath_ + " exists and is not a symbolic link");
+    if (!IsStaleSimulatorLink(linkPath_))
+      throw std::runtime_error(linkPath_ + " exists and is not a stale link of this simulator (" +
+                               LinkTarget(linkPath_) + "); remove it or choose another --link");
     unlink(linkPath_.c_str());
   }
 
@@ -96,9 +127,10 @@ void PtyLink::Open() {
   }
   if (usbPort_ > 0) {
     const std::string temporary = IdentityPath() + ".new";
-    std::ofstream(temporary) << UsbIdentityText(usbPort_);
-    if (std::rename(temporary.c_str(), IdentityPath().c_str()) != 0) {
+    if (!WriteNewFile(temporary, UsbIdentityText(usbPort_)) ||
+        std::rename(temporary.c_str(), IdentityPath().c_str()) != 0) {
       const int saved = errno;
+      unlink(temporary.c_str());
       Close();
       errno = saved;
       Fail("cannot write " + IdentityPath());

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
 
 #include <QApplication>
 #include <QFile>
@@ -116,16 +118,35 @@ TEST_F(StyleSettings, ChoosingAStartPageTakesEffectAtTheNextStart) {
   EXPECT_EQ(Key("Init", "Page"), "4");
 }
 
-TEST_F(StyleSettings, ANonIntegerStopsTheStyleWindowsCreationAtThatKey) {
+TEST_F(StyleSettings, AnUnparsableValueFallsBackToItsDefaultAndTheStartGoesOn) {
   WriteSettings(
-      "[SkinSet]\nSkin=3\n[WaveSet]\nWaveBackground=0\nScaleColor=dark\n[Init]\nPage=0\n");
+      "[SkinSet]\nSkin=abc\n[WaveSet]\nWaveBackground=0\nScaleColor=dark\n[Init]\nPage=0\n");
   ApplicationWindows w = Start();
-  ASSERT_EQ(boxes.size(), 1);
-  EXPECT_TRUE(boxes[0].contains("dark")) << boxes[0].toStdString();
-  EXPECT_EQ(w.main->PlotBackground(), QColor(0, 0, 0)) << "applied before the bad key";
-  EXPECT_EQ(w.main->PlotGrid(), QColor(Qt::black)) << "the bad key and after are skipped";
-  EXPECT_EQ(w.others.skin->RadioGroup4->ItemIndex(), -1);
-  EXPECT_NE(w.others.inputNetSet, nullptr) << "the program still starts";
+  ASSERT_EQ(boxes.size(), 2) << "one a key: " << boxes.join('\n').toStdString();
+  EXPECT_TRUE(boxes.join('\n').contains("Skin") && boxes.join('\n').contains("abc"));
+  EXPECT_TRUE(boxes.join('\n').contains("ScaleColor") && boxes.join('\n').contains("dark"));
+  EXPECT_EQ(w.others.skin->RadioGroup1->ItemIndex(), 2) << "the default skin";
+  EXPECT_EQ(w.main->PlotBackground(), QColor(0, 0, 0));
+  EXPECT_EQ(w.main->PlotGrid(), QColor(170, 170, 170)) << "the default grid colour";
+  EXPECT_EQ(w.others.skin->RadioGroup4->ItemIndex(), 0) << "the keys after a bad one are read";
+  EXPECT_EQ(w.main->PageControl1->currentIndex(), 0);
+  EXPECT_NE(w.others.inputNetSet, nullptr);
+}
+
+TEST_F(StyleSettings, AStartWithUnchangedSettingsWritesNothing) {
+  { ApplicationWindows first = Start(); }
+  const QString path = configDir.filePath("SysSet.ini");
+  ASSERT_TRUE(QFile::exists(path));
+  const struct utimbuf past { 1000000000, 1000000000 };
+  ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &past), 0);
+  struct stat before {
+  }, after{};
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+  { ApplicationWindows second = Start(); }
+  ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtime, before.st_mtime);
+  EXPECT_TRUE(boxes.isEmpty()) << boxes.join('\n').toStdString();
 }
 
 TEST_F(StyleSettings, AnUnwritableSettingsFolderIsReportedAndTheChoiceStaysForThisRun) {

@@ -254,13 +254,15 @@ TEST_F(ChannelPageTest, StoredChoicesAreSelectedAndWrittenBackAsZeroOrOne) {
   file.close();
   pages[0]->LoadHarmonicChoice();
   pages[1]->LoadHarmonicChoice();
-  EXPECT_THROW(pages[2]->LoadHarmonicChoice(), EConvertError);
+  pages[2]->LoadHarmonicChoice();  // not a number: the default 2, current harmonics
   EXPECT_EQ(pages[0]->HarmonicChoice(), 0);
   EXPECT_EQ(pages[0]->HarmonicGroupBox->title(), " Channel 1 voltage harmonic maps ");
   EXPECT_EQ(pages[1]->HarmonicChoice(), 1);
-  EXPECT_FALSE(pages[2]->VoltageRadioButton->isChecked());
-  EXPECT_FALSE(pages[2]->CurrentRadioButton->isChecked());
-  EXPECT_EQ(SettingsText(), "[mydisplayimage]\np1dishar=0\nP2DisHar=1\nP3DisHar=x1\n");
+  EXPECT_TRUE(pages[2]->CurrentRadioButton->isChecked());
+  ASSERT_EQ(messages.size(), 1);
+  EXPECT_TRUE(messages[0].contains("P3DisHar") && messages[0].contains("x1"))
+      << messages[0].toStdString();
+  EXPECT_EQ(SettingsText(), "[mydisplayimage]\np1dishar=0\nP2DisHar=1\nP3DisHar=1\n");
 }
 
 TEST_F(ChannelPageTest, SwitchingTheChoiceShowsTheOtherStoredChartAtOnceAndWritesTheKey) {

@@ -63,7 +63,9 @@ TEST(AtomicFile, ASettingsWriteThatFailsKeepsTheOldFile) {
   struct rlimit limit = saved;
   limit.rlim_cur = static_cast<rlim_t>(before.size());
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
-  EXPECT_THROW(SystemSettings().WriteString("CommPort", "Port", QString(200, '9')), AppError);
+  // Strict, so that the failure shows here as an error rather than as a message box.
+  EXPECT_THROW(IniFile(SystemSettings().Path()).WriteString("CommPort", "Port", QString(200, '9')),
+               AppError);
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(Content(dir.filePath("SysSet.ini")), before);
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "no temporary";

@@ -7,7 +7,11 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+#include <utime.h>
+
 #include "platform/Errors.h"
+#include "platform/MessageBox.h"
 
 namespace {
 
@@ -22,6 +26,22 @@ void WriteBytes(const QString& path, const QByteArray& bytes) {
   ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
   file.write(bytes);
 }
+
+// Collects the message boxes for the life of the object.
+class Boxes {
+ public:
+  Boxes() {
+    previous_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
+      texts << r.text;
+      return QMessageBox::Ok;
+    });
+  }
+  ~Boxes() { SetMessageBoxHandler(previous_); }
+  QStringList texts;
+
+ private:
+  MessageBoxHandler previous_;
+};
 
 class IniFileTest : public ::testing::Test {
  protected:
@@ -143,7 +163,10 @@ TEST_F(IniFileTest, AFileThatCannotBeWrittenRaisesAnErrorNamingItsFullPath) {
   }
   // A folder in the place of the file: reads give defaults, writes fail, nothing is lost.
   ASSERT_TRUE(QDir(dir.path()).mkdir("SysSet.ini"));
+  Boxes boxes;
   EXPECT_EQ(ini.ReadString("Init", "Page"), "2");
+  EXPECT_EQ(ini.ReadString("Init", "Page"), "2");
+  EXPECT_EQ(boxes.texts.size(), 1) << "said once";
   EXPECT_THROW(ini.WriteString("Init", "Page", "1"), AppError);
   EXPECT_TRUE(QFileInfo(path).isDir());
 }
@@ -187,6 +210,74 @@ TEST(SettingsDirectory, IsTheExecutablesFolderUnlessTheEnvironmentNamesOne) {
   } else {
     qputenv("RXM5620_CONFIG_DIR", saved);
   }
+}
+
+struct FileStamp {
+  ino_t inode = 0;
+  time_t modified = 0;
+  bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp Stamp(const QString& path) {
+  struct stat info {};
+  ::stat(QFile::encodeName(path).constData(), &info);
+  return {info.st_ino, info.st_mtime};
+}
+
+TEST_F(IniFileTest, AValueThatDidNotChangeIsNotWritten) {
+  WriteBytes(path, "[SkinSet]\nSkin=3\n");
+  const struct utimbuf past { 1000000000, 1000000000 };
+  ASSERT_EQ(::utime(QFile::encodeName(path).constData(), &past), 0);
+  const FileStamp before = Stamp(path);
+  ini.WriteInteger("SkinSet", "Skin", 3);
+  ini.WriteString("skinset", "SKIN", "3");
+  EXPECT_EQ(Stamp(path), before);
+  ini.WriteInteger("SkinSet", "Skin", 4);
+  EXPECT_NE(Stamp(path), before);
+  EXPECT_EQ(ReadBytes(path), "[SkinSet]\nSkin=4\n");
+}
+
+TEST_F(IniFileTest, ASymbolicLinkIsWrittenThroughToItsTarget) {
+  QDir(dir.path()).mkdir("real");
+  const QString real = dir.filePath("real/SysSet.ini");
+  WriteBytes(real, "[Init]\nPage=1\n");
+  ASSERT_TRUE(QFile::link(real, path));
+  ini.WriteInteger("Init", "Page", 3);
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(ReadBytes(real), "[Init]\nPage=3\n");
+  QFile::remove(real);  // a dangling link: the file it names is created
+  ini.WriteInteger("Init", "Page", 4);
+  EXPECT_TRUE(QFileInfo(path).isSymLink());
+  EXPECT_EQ(ReadBytes(real), "[Init]\nPage=4\n");
+}
+
+TEST_F(IniFileTest, TheProgramsSettingsForgiveAnUnparsableValueWithOneMessage) {
+  WriteBytes(path, "[SkinSet]\nSkin=abc\n[Init]\nPage=1x\n");
+  EXPECT_THROW(ini.ReadInteger("SkinSet", "Skin"), EConvertError) << "strict";
+  const IniFile forgiving(path, SettingsErrors::Forgiving);
+  Boxes boxes;
+  EXPECT_EQ(forgiving.ReadInteger("SkinSet", "Skin"), 2);
+  EXPECT_EQ(forgiving.ReadInteger("SkinSet", "Skin", "5"), 5);
+  EXPECT_EQ(forgiving.ReadInteger("Init", "Page"), 2);
+  ASSERT_EQ(boxes.texts.size(), 2) << boxes.texts.join('\n').toStdString();
+  EXPECT_TRUE(boxes.texts[0].contains("Skin") && boxes.texts[0].contains("abc"));
+  EXPECT_TRUE(boxes.texts[1].contains("Page") && boxes.texts[1].contains("1x"));
+}
+
+TEST_F(IniFileTest, APathThatIsNoRegularFileReadsAsDefaultsWithOneMessage) {
+  ASSERT_EQ(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+  const IniFile forgiving(path, SettingsErrors::Forgiving);
+  Boxes boxes;
+  EXPECT_EQ(forgiving.ReadInteger("SkinSet", "Skin"), 2);
+  EXPECT_EQ(forgiving.ReadString("Init", "Page"), "2");
+  forgiving.WriteInteger("Init", "Page", 3);
+  forgiving.WriteInteger("SkinSet", "Skin", 3);
+  EXPECT_EQ(boxes.texts.size(), 2)
+      << "one for reading, one for writing: " << boxes.texts.join('\n').toStdString();
+  EXPECT_THROW(ini.WriteInteger("Init", "Page", 3), AppError) << "strict";
+  struct stat info {};
+  ASSERT_EQ(::lstat(QFile::encodeName(path).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
 }
 
 }  // namespace

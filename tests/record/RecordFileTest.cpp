@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -247,6 +248,50 @@ TEST(RecordFile, ASaverKilledMidWayKeepsTheRecordsWritten) {
     ASSERT_EQ(after.size(), before.size());
     EXPECT_EQ(after.left(2 * kRecordBlockSize), before.left(2 * kRecordBlockSize));
   }
+}
+
+// A link put in the record file's place during a recording never receives the samples:
+// every save goes through the descriptor New opened, and the save says the name moved.
+TEST(RecordFile, ALinkSwappedInDuringARecordingIsNotWrittenThrough) {
+  QTemporaryDir dir;
+  RecordState& state = Fresh();
+  const QString path = dir.filePath("r.qvr");
+  const QString victim = dir.filePath("victim");
+  {
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("victim");
+  }
+  NewRecordFile(state, path);
+  MeasurementRecord record{};
+  for (int i = 0; i < 5; ++i) TakeSample(state, record, 46366.0 + i);
+  EXPECT_EQ(SaveTick(state), "");
+  ASSERT_TRUE(QFile::rename(path, dir.filePath("moved.qvr")));
+  ASSERT_TRUE(QFile::link(victim, path));
+  for (int i = 0; i < 5; ++i) TakeSample(state, record, 46367.0 + i);
+  const QString problem = SaveTick(state);
+  EXPECT_TRUE(problem.contains("replaced")) << problem.toStdString();
+  EXPECT_EQ(FileBytes(victim), "victim");
+  const QByteArray moved = FileBytes(dir.filePath("moved.qvr"));
+  ASSERT_EQ(moved.size(), kRecordBlockSize);
+  EXPECT_EQ(BlockAt(moved, 0).Count, 10) << "the samples went to the file New created";
+}
+
+TEST(RecordFile, NewRefusesWhatIsNoRegularFileAndAHugeFileDoesNotOpen) {
+  QTemporaryDir dir;
+  RecordState& state = Fresh();
+  const QString fifo = dir.filePath("pipe.qvr");
+  ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+  EXPECT_THROW(NewRecordFile(state, fifo), AppError);
+  EXPECT_FALSE(state.RecordFileReady);
+  EXPECT_THROW(NewRecordFile(state, dir.path()), AppError);
+  for (const QString& input : {fifo, dir.path(), QString("/dev/zero")})
+    EXPECT_THROW(OpenRecordFile(state, input), AppError) << input.toStdString();
+  QFile sparse(dir.filePath("sparse.qvr"));
+  ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
+  ASSERT_TRUE(sparse.resize(qint64{2} << 30));
+  sparse.close();
+  EXPECT_THROW(OpenRecordFile(state, sparse.fileName()), AppError);
 }
 
 }  // namespace

@@ -3,12 +3,15 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cmath>
 
@@ -199,6 +202,66 @@ TEST(SpreadsheetExport, ACancelLeavesNothing) {
     EXPECT_FALSE(result.Ok);
   }
   EXPECT_TRUE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+// What stands at the export's name when it is committed: a link swapped in during the
+// export is not followed, and a FIFO or a folder is refused at once. Nothing is left over.
+TEST(SpreadsheetExport, OnlyARegularFileIsReplacedEvenWhenSwappedInDuringTheExport) {
+  for (const char* name : {"e.csv", "e.xlsx"}) {
+    SCOPED_TRACE(name);
+    QTemporaryDir dir;
+    RecordState& state = Fresh();
+    ExportInput input = ThreeSamples(state);
+    input.Count = 4000;
+    const QString target = dir.filePath(name);
+    const QString victim = dir.filePath("victim");
+    QFile v(victim);
+    ASSERT_TRUE(v.open(QIODevice::WriteOnly));
+    v.write("victim");
+    v.close();
+    const ExportResult result =
+        WriteExport(target, ExportFormatOf(target), input, QLocale::c(), [&](int, int) {
+          QFile::link(victim, target);
+          return true;
+        });
+    ASSERT_TRUE(result.Ok) << result.Error.toStdString();
+    const QString problem = CommitExport(result, target);
+    EXPECT_TRUE(problem.contains("symbolic link")) << problem.toStdString();
+    EXPECT_EQ(QFile(victim).size(), 6);
+    EXPECT_TRUE(QFileInfo(target).isSymLink());
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System)
+                  .size(),
+              2);
+
+    QFile::remove(target);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(target).constData(), 0600), 0);
+    const ExportResult refused = WriteExport(target, ExportFormatOf(target), input, QLocale::c());
+    EXPECT_FALSE(refused.Ok);
+    EXPECT_TRUE(refused.Error.contains("FIFO")) << refused.Error.toStdString();
+  }
+}
+
+TEST(SpreadsheetExport, TheIsoTimeColumnReadsBackAsTheSampleTime) {
+  QTemporaryDir dir;
+  RecordState& state = Fresh();
+  ExportInput input = ThreeSamples(state);
+  input.Times = ExportTimes::Iso;
+  const QString target = dir.filePath("iso.csv");
+  const ExportResult result = WriteExport(target, ExportFormat::Csv, input, QLocale::c());
+  ASSERT_EQ(CommitExport(result, target), "");
+  QFile file(target);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  const QList<QByteArray> lines = file.readAll().split('\n');
+  ASSERT_GE(lines.size(), 4);
+  const QRegularExpression iso("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d([+-]\\d\\d:\\d\\d|Z)$");
+  for (int i = 0; i < 3; ++i) {
+    const QString time = QString::fromUtf8(lines[i + 1].split(',').first());
+    EXPECT_TRUE(iso.match(time).hasMatch()) << time.toStdString();
+    const QDateTime read = QDateTime::fromString(time, Qt::ISODate);
+    EXPECT_EQ(read.toMSecsSinceEpoch(), DateTimeFromDays(state.Live.Times[i]).toMSecsSinceEpoch())
+        << time.toStdString();
+  }
 }
 
 }  // namespace

@@ -259,11 +259,14 @@ TEST_F(RecordWindow, CancelAppliesNothing) {
   EXPECT_FALSE(QFile::exists(configDir.filePath("SysSet.ini")));
 }
 
-TEST_F(RecordWindow, ANonIntegerChannelStopsTheCreationAtThatKey) {
+TEST_F(RecordWindow, ANonIntegerChannelFallsBackToItsDefaultAndTheRestIsRead) {
   Settings("[RecordSet]\nCh0=volts\nSampingSetp=4\n");
   TRecordForm form(nullptr, state);
-  EXPECT_THROW(form.FormCreate(), EConvertError);
-  EXPECT_EQ(form.Timer1->interval(), 1000) << "the step is not read";
+  form.FormCreate();
+  EXPECT_EQ(state.RecordSelection[0], 2);
+  EXPECT_EQ(form.Timer1->interval(), 5000) << "the keys after the bad one are read";
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("Ch0") && boxes[0].contains("volts")) << boxes[0].toStdString();
 }
 
 TEST_F(RecordWindow, ScalesAndPaging) {

@@ -325,7 +325,8 @@ TEST_F(CommForm, InvalidAddressIsDrawnRedUnderAnApplicationStyleSheet) {
 }
 
 TEST_F(CommForm, ScanHandlesAStoredAddressOnce) {
-  // A write of the address that fails must be reported once, not once per handling.
+  // Loading the stored address writes nothing; a change that cannot be written is told
+  // once in the session, not once per handling.
   Settings("[CommAddress]\nAddress=7\n");
   struct rlimit saved {};
   ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
@@ -334,9 +335,13 @@ TEST_F(CommForm, ScanHandlesAStoredAddressOnce) {
   none.rlim_cur = 0;
   ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &none), 0);
   RunHandler([this] { form->FormCreate(); });
+  EXPECT_EQ(boxes.filter("SysSet.ini").size(), 0) << boxes.join(" | ").toStdString();
+  EXPECT_EQ(SlaveAddress, 7);
+  form->Edit1->setText("8");
+  form->Edit1->setText("9");
   setrlimit(RLIMIT_FSIZE, &saved);
   EXPECT_EQ(boxes.filter("SysSet.ini").size(), 1) << boxes.join(" | ").toStdString();
-  EXPECT_EQ(SlaveAddress, 7);
+  EXPECT_EQ(SlaveAddress, 9);
 }
 
 }  // namespace

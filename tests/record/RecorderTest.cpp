@@ -62,23 +62,24 @@ TEST_F(RecorderTest, SavesTellWhenTheReadingsStopAndComeAgain) {
 }
 
 TEST_F(RecorderTest, AFailedSaveIsToldOnceUntilASaveSucceeds) {
+  // A save writes through the file the recording made; a file removed from under it (or
+  // replaced by another one) fails every save until the next new file.
   const QString path = dir.filePath("gone.qvr");
   recorder->NewFile(path);
   QSignalSpy failed(recorder.get(), &Recorder::saveFailed);
   QSignalSpy saved(recorder.get(), &Recorder::saved);
-  const RecordBlockData block = state.RecordBlock;
   ASSERT_TRUE(QFile::remove(path));
   recorder->Save();
   recorder->Save();
   EXPECT_EQ(failed.count(), 1);
-  CreateRecordFile(path, block);  // the file is back
+
+  recorder->NewFile(dir.filePath("second.qvr"));
   recorder->Save();
   EXPECT_EQ(saved.count(), 1);
-  ASSERT_TRUE(QFile::remove(path));
+  ASSERT_TRUE(QFile::remove(dir.filePath("second.qvr")));
   recorder->Save();
   EXPECT_EQ(failed.count(), 2) << "told again after a good save";
 
-  recorder->Save();
   recorder->NewFile(dir.filePath("other.qvr"));
   ASSERT_TRUE(QFile::remove(dir.filePath("other.qvr")));
   recorder->Save();

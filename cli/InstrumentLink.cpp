@@ -74,7 +74,7 @@ InstrumentLink::~InstrumentLink() {
   SetLinkPort(nullptr);
 }
 
-void InstrumentLink::Open() {
+void InstrumentLink::Open(int drainLimitMs) {
   try {
     connection_.Open({options_.port.number, options_.port.devicePath});
   } catch (const AppError& error) {
@@ -96,7 +96,7 @@ void InstrumentLink::Open() {
     }
     Failure(QString("%1: cannot open the port: %2").arg(options_.port.Name(), reason));
   }
-  DrainStaleInput();
+  DrainStaleInput(drainLimitMs);
   // The watchdog keeps the USB link alive and brings a vanished port back.
   QObject::connect(&connection_, &Connection::deviceLost,
                    [this] { Note("the port went away; waiting for it to come back"); });
@@ -108,9 +108,10 @@ void InstrumentLink::Note(const QString& text) const {
   std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(options_.port.Name()), qPrintable(text));
 }
 
-void InstrumentLink::DrainStaleInput() {
+void InstrumentLink::DrainStaleInput(int limitMs) {
   constexpr int kQuietMs = 150;
-  constexpr int kMostMs = 20000;  // an answer at 4800 bit/s takes about 17 s
+  // An answer at 4800 bit/s takes about 17 s; never longer than the caller allows.
+  const int kMostMs = std::min(20000, std::max(kQuietMs, limitMs));
   QElapsedTimer clock;
   clock.start();
   do {
@@ -152,12 +153,12 @@ QString InstrumentLink::NoAnswerText(int timeoutMs) const {
       .arg(why);
 }
 
-void InstrumentLink::TakeReading(int timeoutMs) {
+void InstrumentLink::TakeReading(int timeoutMs, int reportedMs) {
   const int before = readings_;
   control_.SeSkinSpeedButton7Click();
   if (!RunUntil([&] { return readings_ > before; }, timeoutMs)) {
     control_.SeSkinSpeedButton9Click();
-    Failure(NoAnswerText(timeoutMs));
+    Failure(NoAnswerText(reportedMs < 0 ? timeoutMs : reportedMs));
   }
 }
 

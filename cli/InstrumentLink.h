@@ -30,11 +30,14 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   ~InstrumentLink() override;
 
   // Opens the port with the application's line settings; a failure names the port and why.
-  void Open();
+  // Bytes still arriving from an earlier answer are dropped first, for at most
+  // `drainLimitMs`.
+  void Open(int drainLimitMs);
 
   // One all-channels reading into MeasurementData, re-asked every 2 s as the application
   // does, until it has come or `timeoutMs` have passed; a failure tells what the link saw.
-  void TakeReading(int timeoutMs);
+  // `reportedMs`: the timeout the user gave, for the failure's text (default `timeoutMs`).
+  void TakeReading(int timeoutMs, int reportedMs = -1);
   // Continuous sampling as Run → Continuous Sampling; readings go on arriving while the
   // event loop runs. WaitForReading waits for the first one.
   void StartContinuous();
@@ -57,7 +60,7 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   // Bytes still arriving from an answer another program asked for (the instrument finishes
   // what it was sending) would put every later answer out of step, each read beginning
   // inside a frame: they are dropped until the line has been quiet for a moment.
-  void DrainStaleInput();
+  void DrainStaleInput(int limitMs);
 
   // One line on stderr about the link.
   void Note(const QString& text) const;

@@ -1,6 +1,8 @@
 // read and show: one reading from the instrument, and a reading from a file, as text.
 #include <QCommandLineParser>
+#include <QElapsedTimer>
 #include <QFileInfo>
+#include <algorithm>
 #include <cstdio>
 
 #include "cli/CliError.h"
@@ -42,9 +44,12 @@ int ReadCommand(const QStringList& arguments) {
   const LinkOptions options = LinkOptionsFrom(parser);
   const int timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
 
+  // The timeout covers everything: the stale input dropped at the start and the reading.
+  QElapsedTimer clock;
+  clock.start();
   InstrumentLink link(options);
-  link.Open();
-  link.TakeReading(timeoutMs);
+  link.Open(timeoutMs);
+  link.TakeReading(std::max<int>(1, timeoutMs - static_cast<int>(clock.elapsed())), timeoutMs);
   if (parser.isSet("out")) {
     try {
       WriteMeasurementFile(parser.value("out"), MeasurementData);

@@ -199,7 +199,7 @@ int RecordCommand(const QStringList& arguments) {
   // no empty record file behind.
   InstrumentLink link(request.link);
   link.onReading = [&recorder] { recorder.ReadingArrived(); };
-  link.Open();
+  link.Open(request.timeoutMs);
   link.StartContinuous();
   link.WaitForReading(request.timeoutMs);
   try {

@@ -59,8 +59,8 @@ void Connection::Open(const PortAddress& port) {
 
 bool Connection::DeviceThere() const {
   if (!stableName_.empty() && QFileInfo::exists(QString::fromStdString(stableName_))) return true;
-  return port_.devicePath.empty() ? ProbeSerialPort(port_.number)
-                                  : ProbeSerialDevice(port_.devicePath);
+  return port_.devicePath.empty() ? SerialDeviceThere(port_.number)
+                                  : IsSerialDevice(port_.devicePath);
 }
 
 bool Connection::Reopen() {

@@ -67,7 +67,7 @@ std::vector<uint8_t> InstrumentUsbPorts() {
 std::vector<PortChoice> AvailablePorts(const std::vector<uint8_t>& usbPorts) {
   std::vector<PortChoice> ports;
   for (int n = kMinPortNumber; n <= kMaxPortNumber; ++n) {
-    if (!ProbeSerialPort(n)) continue;
+    if (!SerialDeviceThere(n)) continue;  // found without opening it
     const bool usb = std::find(usbPorts.begin(), usbPorts.end(), n) != usbPorts.end();
     ports.push_back({n, usb});
   }

@@ -24,8 +24,8 @@ int PortNumberFromName(const QString& name);
 // The COM numbers of the instrument's USB ports, at most 11, in the inventory's order.
 std::vector<uint8_t> InstrumentUsbPorts();
 
-// Every port from COM1 to COM255 that can be opened now, in number order, marked when it
-// is one of `usbPorts`.
+// Every port from COM1 to COM255 that maps to a serial device now, in number order, marked
+// when it is one of `usbPorts`. Nothing is opened: opening a tty toggles its modem lines.
 std::vector<PortChoice> AvailablePorts(const std::vector<uint8_t>& usbPorts);
 
 // The watchdog over the USB link. Each 100 ms tick counts KeepAliveTicks and

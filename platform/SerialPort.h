@@ -104,6 +104,14 @@ class SerialPort {
   std::unique_ptr<Impl> impl_;
 };
 
+// Whether `devicePath` names a serial device, found without opening it: a character
+// device that is a pseudo-terminal slave or a tty listed in `sysClassTty` (virtual
+// consoles excluded). Nothing that fails this is ever opened.
+bool IsSerialDevice(const std::string& devicePath,
+                    const std::string& sysClassTty = "/sys/class/tty");
+// Whether port n maps to a serial device now, without opening it.
+bool SerialDeviceThere(int portNumber);
+
 // Whether port n could be opened exclusively now: opens the device without blocking and
 // without becoming its controlling terminal, changes none of its settings, and closes it.
 bool ProbeSerialPort(int portNumber);

@@ -6,10 +6,12 @@
 #include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
@@ -32,6 +34,14 @@ constexpr int kWriteGraceMs = 1000;
 // Opens a tty without blocking on carrier and without making it the controlling
 // terminal, and takes the advisory lock that marks it as ours. -1 with errno on failure.
 int OpenExclusive(const std::string& path) {
+  // Opening a tty raises DTR and RTS, which resets many boards: whatever is not a serial
+  // device is refused before it is opened.
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return -1;  // errno says why (ENOENT, EACCES)
+  if (!IsSerialDevice(path)) {
+    errno = ENOTTY;
+    return -1;
+  }
   const int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return -1;
   int error = 0;
@@ -346,6 +356,29 @@ bool SerialPort::Lost() const {
 
 const std::string& SerialPort::DevicePath() const {
   return impl_->path;
+}
+
+bool IsSerialDevice(const std::string& devicePath, const std::string& sysClassTty) {
+  struct stat info {};
+  if (devicePath.empty() || ::stat(devicePath.c_str(), &info) != 0 || !S_ISCHR(info.st_mode))
+    return false;
+  const unsigned major = ::major(info.st_rdev);
+  // Pseudo-terminal slaves (/dev/pts/N) are not in sysfs; their majors are 136 to 143.
+  if (major >= 136 && major <= 143) return true;
+  // Every other tty the kernel knows is listed by its name in sysfs; the console, /dev/tty
+  // and the controlling terminals (majors 4 and 5 below 64) are not ports.
+  std::error_code ignored;
+  const std::filesystem::path device = std::filesystem::canonical(devicePath, ignored);
+  if (device.empty()) return false;
+  const std::string name = device.filename().string();
+  if (name == "tty" || name == "console" || name == "ptmx" ||
+      (name.rfind("tty", 0) == 0 && name.size() > 3 && std::isdigit(name[3]) != 0))
+    return false;
+  return std::filesystem::exists(std::filesystem::path(sysClassTty) / name, ignored);
+}
+
+bool SerialDeviceThere(int portNumber) {
+  return IsSerialDevice(PortDevicePath(portNumber));
 }
 
 bool ProbeSerialPort(int portNumber) {

@@ -131,7 +131,16 @@ void TCommForm::FormCreate() {
   } else {
     SetCommPort(SavedPort);
     connection_.Use({SavedPort, {}}, UsbMode == 1);
-    if (!comm_.PortOpen()) comm_.SetPortOpen(true);
+    // The scan lists ports without opening them, so the saved one may be held by another
+    // program: the scan still ends, and the general handler tells why it did not open.
+    try {
+      comm_.SetPortOpen(true);
+    } catch (const AppError&) {
+      ScanDone = true;
+      host_.SetSamplingStartEnabled(false);
+      host_.SetStatusText(0, "Connection fails");
+      throw;
+    }
     host_.SetStatusText(0, "Communication port is open");
     host_.SetSamplingStartEnabled(true);
     if (!SendReadRequest(SlaveAddress, kRegisterAlarms, kAlarmBlockSize)) {

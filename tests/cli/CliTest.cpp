@@ -452,6 +452,25 @@ TEST_F(Cli, AnAbsentPortFailsAtOnceAndASilentOneAfterTheTimeout) {
   EXPECT_FALSE(QFile::exists(Path("r.qvm")));
 }
 
+// A line that keeps chattering: the stale input dropped at the start counts against the
+// timeout, so the tool gives up after it, not after the 20 s the drop could last.
+TEST_F(Cli, AChatteringLineEndsWithTheTimeout) {
+  PtyPair chatter;
+  QProcess process;
+  Start(process, {"read", "--port", QString::fromStdString(chatter.SlavePath()), "--baud", "115200",
+                  "--timeout", "3"});
+  const std::vector<uint8_t> noise(64, 0x55);
+  ASSERT_TRUE(WaitWithoutEvents(
+      [&] {
+        chatter.WriteAll(noise);
+        return process.waitForFinished(20);
+      },
+      15000))
+      << "still running after 15 s";
+  EXPECT_EQ(process.exitCode(), 1);
+  EXPECT_TRUE(process.readAllStandardError().contains("no reading within 3 s"));
+}
+
 struct PortCase {
   QString port;
   QString cause;  // after "rxm5620-cli: <port>: cannot open the port: "

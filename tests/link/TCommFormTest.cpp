@@ -162,16 +162,22 @@ TEST_F(CommForm, TheInstrumentsUsbPortIsRecognisedByItsIdentifier) {
   EXPECT_TRUE(comm.PortOpen());
 }
 
-TEST_F(CommForm, APortHeldByAnotherProgramIsNotListed) {
+// The scan opens nothing, so a port held by another program is listed; choosing it (here
+// as the saved port) fails with the reason, and the scan is done all the same.
+TEST_F(CommForm, APortHeldByAnotherProgramIsListedAndItsOpenFailureTold) {
   PtyPair held;
   PtyPair free;
   ports.Link(2, held.SlavePath());
   ports.Link(5, free.SlavePath());
   std::unique_ptr<SerialPort> other = SerialPort::Open(2);
   ASSERT_NE(other, nullptr);
-  form->FormCreate();
-  EXPECT_EQ(Items(), QStringList{"COM5    "});
+  RunHandler([this] { form->FormCreate(); });
+  EXPECT_EQ(Items(), (QStringList{"COM2    ", "COM5    "}));
   EXPECT_EQ(host.status, "Connection fails");
+  EXPECT_FALSE(comm.PortOpen());
+  EXPECT_TRUE(form->ScanDone);
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].contains("in use") || boxes[0].contains("busy")) << boxes[0].toStdString();
 }
 
 TEST_F(CommForm, ChoosingAPortSavesAndConnectsIt) {

@@ -13,7 +13,9 @@
 namespace {
 
 QString ErrorText(int rc) {
-  return QString::fromUtf8(mosquitto_strerror(rc));
+  QString text = QString::fromUtf8(mosquitto_strerror(rc));
+  if (text.endsWith('.')) text.chop(1);
+  return text;
 }
 
 }  // namespace
@@ -41,7 +43,6 @@ MqttLink::MqttLink(MqttOptions options, QObject* parent)
   mosq_ = mosquitto_new(options_.clientId.toUtf8().constData(), true, this);
   mosquitto_int_option(mosq_, MOSQ_OPT_PROTOCOL_VERSION, MQTT_PROTOCOL_V311);
   mosquitto_connect_callback_set(mosq_, &MqttLink::OnConnect);
-  mosquitto_disconnect_callback_set(mosq_, &MqttLink::OnDisconnect);
   mosquitto_publish_callback_set(mosq_, &MqttLink::OnPublish);
   if (!options_.willTopic.isEmpty()) {
     static const char kOffline[] = "offline";
@@ -178,10 +179,6 @@ void MqttLink::OnConnect(mosquitto*, void* self, int rc) {
   emit link->note(
       QString("MQTT broker %1:%2 connected").arg(link->options_.host).arg(link->options_.port));
   emit link->connected();
-}
-
-void MqttLink::OnDisconnect(mosquitto*, void* self, int) {
-  static_cast<MqttLink*>(self)->connected_ = false;
 }
 
 void MqttLink::OnPublish(mosquitto*, void* self, int mid) {

@@ -62,7 +62,6 @@ class MqttLink : public QObject {
 
  private:
   static void OnConnect(mosquitto*, void* self, int rc);
-  static void OnDisconnect(mosquitto*, void* self, int rc);
   static void OnPublish(mosquitto*, void* self, int mid);
 
   void Connect();

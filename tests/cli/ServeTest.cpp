@@ -251,7 +251,9 @@ TEST_F(Serve, ReadingsGoOnWhileTheBrokerIsAwayAndPublishingResumes) {
                               [](const QByteArray& m) { return m == "online"; }));
   EXPECT_TRUE(WaitForRetained("rxm5620/bench1/reading",
                               [](const QByteArray& m) { return m.startsWith("{\"node\""); }));
-  EXPECT_EQ(Errors().count("MQTT broker"), 2) << errors.toStdString();  // lost, connected
+  // One line when it went, one when it came back.
+  EXPECT_EQ(Errors().count(QRegularExpression("MQTT broker .* lost: ")), 1) << errors.toStdString();
+  EXPECT_EQ(errors.count(QRegularExpression("MQTT broker .* connected")), 2);
   EXPECT_EQ(serve.state(), QProcess::Running);
 }
 

@@ -20,6 +20,7 @@ const Command kCommands[] = {
     {"export", ExportCommand,
      "a record file (.qvr) as a spreadsheet, or a reading (.qvm) as COMTRADE"},
     {"record", RecordCommand, "a trend recording from the instrument into a record file"},
+    {"serve", ServeCommand, "readings without end to an MQTT broker and to Prometheus"},
 };
 
 void PrintHelp(FILE* to) {

@@ -45,6 +45,8 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   void Stop();
 
   int Readings() const { return readings_; }
+  // The port's connection: whether its device has gone, and its lost and back signals.
+  Connection& PortConnection() { return connection_; }
   std::function<void()> onReading;  // after each completed reading
 
   // LinkView and SamplingView.

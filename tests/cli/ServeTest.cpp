@@ -1,0 +1,385 @@
+// rxm5620-cli serve as a bench runs it: the simulated instrument over a pseudo-terminal, a
+// real mosquitto broker and subscriber, and /metrics read over HTTP and checked by
+// promtool. Every engine listens on 127.0.0.1 on a free port.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <cstring>
+#include <set>
+
+#include "cli/ServeDiscovery.h"
+#include "cli/ServeText.h"
+#include "files/MeasurementFile.h"
+#include "support/PtyPair.h"
+
+namespace {
+
+constexpr int kLong = 60000;  // generous: CI machines are loaded
+
+quint16 FreePort() {
+  QTcpServer server;
+  EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+  return server.serverPort();
+}
+
+bool Accepts(quint16 port) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  return socket.waitForConnected(500);
+}
+
+QString Binary(const char* name) {
+  return QCoreApplication::applicationDirPath() + "/" + name;
+}
+
+// HTTP/1.0 GET on 127.0.0.1; the body, empty when there was no answer.
+QByteArray HttpGet(quint16 port, const char* path) {
+  QTcpSocket socket;
+  socket.connectToHost(QHostAddress::LocalHost, port);
+  if (!socket.waitForConnected(5000)) return {};
+  socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+  QByteArray answer;
+  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+    answer += socket.readAll();
+  answer += socket.readAll();
+  const qsizetype body = answer.indexOf("\r\n\r\n");
+  return body < 0 ? QByteArray() : answer.mid(body + 4);
+}
+
+// The value of one sample line of an exposition ("name{labels} value"); NaN if absent.
+double MetricValue(const QByteArray& text, const QString& series) {
+  for (const QByteArray& line : text.split('\n'))
+    if (line.startsWith(series.toUtf8() + ' ')) return line.mid(series.size() + 1).toDouble();
+  return std::nan("");
+}
+
+class Serve : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir.isValid() && portDir.isValid()); }
+  void TearDown() override {
+    for (QProcess* process : {&serve, &sim, &broker}) {
+      if (process->state() == QProcess::NotRunning) continue;
+      process->kill();
+      process->waitForFinished(5000);
+    }
+  }
+
+  void StartSimulator(const QStringList& extra = {}) {
+    const QString link = portDir.filePath("COM5");
+    sim.setProgram(Binary("rxm5620-sim"));
+    sim.setArguments(QStringList{"--link", link, "--seed", "7", "--baud", "auto", "--log",
+                                 dir.filePath("sim.log")} +
+                     extra);
+    sim.start();
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return QFile::exists(link); }, 10000));
+  }
+  void StartBroker() {
+    if (brokerPort == 0) brokerPort = FreePort();
+    broker.setProgram("mosquitto");
+    broker.setArguments({"-p", QString::number(brokerPort)});
+    broker.start();
+    ASSERT_TRUE(broker.waitForStarted(5000));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return Accepts(brokerPort); }, 10000));
+  }
+  void StopBroker() {
+    broker.terminate();
+    ASSERT_TRUE(broker.waitForFinished(10000));
+  }
+  QString BrokerUrl() const { return QString("mqtt://127.0.0.1:%1").arg(brokerPort); }
+
+  // Starts the node and waits for its metrics address.
+  void StartServe(const QStringList& extra) {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("RXM5620_PORT_DIR", portDir.path());
+    env.insert("RXM5620_SYSTEM_PORTS", "0");
+    env.remove("QT_QPA_PLATFORM");  // the node needs no platform plugin
+    serve.setProcessEnvironment(env);
+    serve.setProgram(Binary("rxm5620-cli"));
+    serve.setArguments(QStringList{"serve", "--port", "COM5", "--baud", "115200", "--id", "bench1",
+                                   "--metrics", "127.0.0.1:0"} +
+                       extra);
+    serve.start();
+    ASSERT_TRUE(serve.waitForStarted(10000));
+    static const QRegularExpression address("metrics on http://127.0.0.1:([0-9]+)/");
+    ASSERT_TRUE(WaitWithoutEvents(
+        [&] {
+          serve.waitForReadyRead(50);
+          errors += QString::fromUtf8(serve.readAllStandardError());
+          const auto match = address.match(errors);
+          if (match.hasMatch()) metricsPort = match.captured(1).toUShort();
+          return metricsPort != 0 || serve.state() == QProcess::NotRunning;
+        },
+        kLong))
+        << errors.toStdString();
+    ASSERT_NE(metricsPort, 0) << errors.toStdString();
+  }
+  QString Errors() {
+    serve.waitForReadyRead(50);
+    errors += QString::fromUtf8(serve.readAllStandardError());
+    return errors;
+  }
+  QByteArray Metrics() { return HttpGet(metricsPort, "/metrics"); }
+  double Metric(const QString& series) { return MetricValue(Metrics(), series); }
+  bool WaitForMetric(const QString& series, const std::function<bool(double)>& holds) {
+    return WaitWithoutEvents([&] { return holds(Metric(series)); }, kLong);
+  }
+
+  // The retained message on `topic` as a subscriber that comes now sees it; empty when
+  // none comes within the subscriber's 5 s.
+  QByteArray Retained(const QString& topic) {
+    QProcess sub;
+    sub.start("mosquitto_sub", {"-h", "127.0.0.1", "-p", QString::number(brokerPort), "-t", topic,
+                                "-C", "1", "-W", "5"});
+    sub.waitForFinished(15000);
+    return sub.readAllStandardOutput().trimmed();
+  }
+  bool WaitForRetained(const QString& topic, const std::function<bool(const QByteArray&)>& holds) {
+    return WaitWithoutEvents([&] { return holds(Retained(topic)); }, kLong);
+  }
+
+  // Channel 1's VoltageTrms in every reading the simulator sent.
+  std::set<float> SentVoltages() const {
+    std::set<float> voltages;
+    QFile log(dir.filePath("sim.log"));
+    if (!log.open(QIODevice::ReadOnly)) return voltages;
+    for (const QByteArray& line : log.readAll().split('\n')) {
+      const qsizetype tx = line.indexOf(" TX 02 03 ");
+      if (tx < 0) continue;
+      const QList<QByteArray> hex = line.mid(tx + 4).split(' ');
+      if (hex.size() < 8161) continue;
+      uint8_t bytes[4];
+      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(hex[3 + i].toUInt(nullptr, 16));
+      float value;
+      std::memcpy(&value, bytes, sizeof value);
+      voltages.insert(value);
+    }
+    return voltages;
+  }
+
+  QTemporaryDir dir, portDir;
+  QProcess sim, broker, serve;
+  quint16 brokerPort = 0;
+  quint16 metricsPort = 0;
+  QString errors;
+};
+
+TEST_F(Serve, PublishesRetainedReadingsAndMetricsOfTheSimulatedInstrument) {
+  StartSimulator();
+  StartBroker();
+  StartServe({"--mqtt", BrokerUrl(), "--ha-discovery"});
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }))
+      << Errors().toStdString();
+
+  // A subscriber that comes after the fact finds the retained state.
+  EXPECT_EQ(Retained("rxm5620/bench1/availability"), "online");
+  const QByteArray message = Retained("rxm5620/bench1/reading");
+  const QJsonObject reading = QJsonDocument::fromJson(message).object();
+  ASSERT_FALSE(reading.isEmpty()) << message.toStdString();
+  EXPECT_EQ(reading["node"].toString(), "bench1");
+  EXPECT_TRUE(QDateTime::fromString(reading["time"].toString(), Qt::ISODateWithMs).isValid());
+  const float mqttVoltage = static_cast<float>(reading["channels"][0]["VoltageTrms"].toDouble());
+  const std::set<float> sent = SentVoltages();
+  EXPECT_TRUE(sent.count(mqttVoltage)) << mqttVoltage << " not among " << sent.size();
+  EXPECT_TRUE(sent.count(static_cast<float>(Metric("rxm5620_voltage_rms_volts{channel=\"1\"}"))));
+
+  // Home Assistant's discovery, retained for an instance that starts later.
+  const QJsonObject sensor =
+      QJsonDocument::fromJson(Retained("homeassistant/sensor/rxm5620_bench1/ch1_voltage/config"))
+          .object();
+  EXPECT_EQ(sensor["device_class"].toString(), "voltage");
+  EXPECT_EQ(sensor["availability_topic"].toString(), "rxm5620/bench1/availability");
+
+  // The exposition passes Prometheus' own checker.
+  const QString promtool = QStandardPaths::findExecutable("promtool");
+  ASSERT_FALSE(promtool.isEmpty()) << "promtool missing: scripts/install-deps.sh installs it";
+  QProcess check;
+  check.start(promtool, {"check", "metrics"});
+  check.write(Metrics());
+  check.closeWriteChannel();
+  ASSERT_TRUE(check.waitForFinished(30000));
+  EXPECT_EQ(check.exitCode(), 0) << check.readAllStandardError().toStdString()
+                                 << check.readAllStandardOutput().toStdString();
+
+  const QByteArray page = HttpGet(metricsPort, "/");
+  EXPECT_TRUE(page.contains("<h1>RXM5620 bench1</h1>"));
+  EXPECT_TRUE(page.contains("COM5"));
+
+  // SIGTERM ends it cleanly, the availability saying so.
+  serve.terminate();
+  ASSERT_TRUE(serve.waitForFinished(20000));
+  EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(serve.exitCode(), 0) << Errors().toStdString();
+  EXPECT_EQ(Retained("rxm5620/bench1/availability"), "offline");
+}
+
+TEST_F(Serve, AKilledNodeIsShownOfflineByItsLastWill) {
+  StartSimulator();
+  StartBroker();
+  StartServe({"--mqtt", BrokerUrl()});
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  ::kill(static_cast<pid_t>(serve.processId()), SIGKILL);
+  ASSERT_TRUE(serve.waitForFinished(10000));
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "offline"; }));
+}
+
+TEST_F(Serve, ReadingsGoOnWhileTheBrokerIsAwayAndPublishingResumes) {
+  StartSimulator();
+  StartBroker();
+  StartServe({"--mqtt", BrokerUrl()});
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  StopBroker();
+  const double before = Metric("rxm5620_readings_total");
+  ASSERT_TRUE(WaitForMetric("rxm5620_readings_total", [&](double v) { return v >= before + 3; }));
+  EXPECT_GT(Metric("rxm5620_mqtt_dropped_total"), 0);
+  StartBroker();  // the same port, nothing retained: the node must publish again
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/reading",
+                              [](const QByteArray& m) { return m.startsWith("{\"node\""); }));
+  // One line when it went, one when it came back.
+  EXPECT_EQ(Errors().count(QRegularExpression("MQTT broker .* lost: ")), 1) << errors.toStdString();
+  EXPECT_EQ(errors.count(QRegularExpression("MQTT broker .* connected")), 2);
+  EXPECT_EQ(serve.state(), QProcess::Running);
+}
+
+TEST_F(Serve, AnUnreachableBrokerAtStartIsNotFatal) {
+  StartSimulator();
+  brokerPort = FreePort();  // no broker there
+  StartServe({"--mqtt", BrokerUrl()});
+  ASSERT_TRUE(WaitForMetric("rxm5620_readings_total", [](double v) { return v >= 2; }));
+  EXPECT_EQ(Errors().count(QRegularExpression("MQTT broker .* not reachable")), 1)
+      << errors.toStdString();
+  StartBroker();  // comes up later: the node connects within its backoff
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+}
+
+TEST_F(Serve, ASilentInstrumentGoesOfflineAndComesBack) {
+  // Silent for 9 s every 25 s, the first silence after 25 s.
+  StartSimulator({"--faults", "silent=25s:9s"});
+  StartServe({});
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 0; }));
+  const double readings = Metric("rxm5620_readings_total");
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+  EXPECT_GT(Metric("rxm5620_readings_total"), readings);
+  const QString log = Errors();
+  EXPECT_EQ(log.count("offline"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("readings again"), 1) << log.toStdString();
+  EXPECT_LE(log.count('\n'), 6) << log.toStdString();  // one line per fault, not per read
+}
+
+struct BadServeCase {
+  QStringList arguments;
+  const char* mention;
+};
+
+TEST_F(Serve, BadOptionsExitWithTwoAndOneLine) {
+  QFile config(dir.filePath("bad.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write("[serve]\nport = COM5\nmqtt_url = mqtt://127.0.0.1\n");
+  config.close();
+  const BadServeCase cases[] = {
+      {{"serve"}, "--port is required"},
+      {{"serve", "--port", "COM5", "--mqtt", "http://127.0.0.1"}, "--mqtt: \"http://127.0.0.1\""},
+      {{"serve", "--port", "COM5", "--metrics", "localhost:x"}, "--metrics: \"localhost:x\""},
+      {{"serve", "--port", "COM5", "--id", "bench 1"}, "--id: \"bench 1\""},
+      {{"serve", "--port", "COM5", "--ha-discovery"}, "--ha-discovery needs --mqtt"},
+      {{"serve", "--config", dir.filePath("bad.conf")}, "unknown setting \"mqtt_url\""},
+      {{"serve", "--config", dir.filePath("none.conf")}, "--config: cannot read"},
+  };
+  for (const BadServeCase& c : cases) {
+    QProcess process;
+    process.start(Binary("rxm5620-cli"), c.arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(err.contains(c.mention)) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+  }
+}
+
+TEST_F(Serve, TheConfigurationFileGivesTheOptionsAndTheCommandLineWins) {
+  StartSimulator();
+  StartBroker();
+  QFile config(dir.filePath("bench.conf"));
+  ASSERT_TRUE(config.open(QIODevice::WriteOnly));
+  config.write(QString("[serve]\nport = COM9\nbaud = 115200\nid = fromfile\nmqtt = %1\n"
+                       "ha-discovery = yes\nmetrics = 127.0.0.1:0\n")
+                   .arg(BrokerUrl())
+                   .toUtf8());
+  config.close();
+  // StartServe names COM5 and bench1 on the command line: they win over the file.
+  StartServe({"--config", config.fileName()});
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_FALSE(Retained("homeassistant/sensor/rxm5620_bench1/ch1_voltage/config").isEmpty());
+}
+
+// The reading message carries every value of `show --json` under its name, energies in Wh.
+TEST(ServeText, ReadingMessageHasTheFieldsOfShowJsonInSiUnits) {
+  MeasurementRecord record{};
+  ReadMeasurementFile(QStringLiteral(RXM_FIXTURES_DIR "/known-reading.qvm"), record);
+  record.Set.Channel[1].Impedance = std::numeric_limits<float>::quiet_NaN();
+  NodeStatus status;
+  status.node = "b";
+  status.readingTime = QDateTime::fromString("2026-12-10T09:30:15.250+01:00", Qt::ISODateWithMs);
+  const QJsonObject message =
+      QJsonDocument::fromJson(ReadingMessage(record, status, {false, true})).object();
+  ASSERT_FALSE(message.isEmpty());
+  EXPECT_EQ(message["time"].toString(), "2026-12-10T09:30:15.250+01:00");
+  const QJsonArray channels = message["channels"].toArray();
+  ASSERT_EQ(channels.size(), 3);
+  EXPECT_EQ(channels[0]["VoltageTrms"].toDouble(), 230.4567);
+  EXPECT_EQ(channels[0]["EnergyKwh"].toDouble(), record.Set.Channel[0].EnergyKwh * 1000);
+  EXPECT_TRUE(channels[1]["Impedance"].isNull());
+  EXPECT_EQ(channels[0].toObject().size(), 38 + 2);  // the harmonics asked for
+  EXPECT_EQ(channels[2]["CurrentHarmonics"].toArray().size(), 51);
+  EXPECT_FALSE(channels[2].toObject().contains("VoltageWave"));
+  EXPECT_EQ(static_cast<float>(message["three_phase"]["LineVoltageAB"].toDouble()),
+            record.Set.ThreePhase.LineVoltageAB);
+}
+
+// Every discovery message points at a value the reading message holds.
+TEST(ServeText, DiscoveryTemplatesNameValuesOfTheReading) {
+  MeasurementRecord record{};
+  ReadMeasurementFile(QStringLiteral(RXM_FIXTURES_DIR "/known-reading.qvm"), record);
+  const QJsonObject reading =
+      QJsonDocument::fromJson(ReadingMessage(record, NodeStatus{})).object();
+  static const QRegularExpression path(
+      R"(value_json\.(?:channels\[(\d)\]\.(\w+)|three_phase\.(\w+)))");
+  const std::vector<DiscoveryMessage> messages = DiscoveryMessages("b1");
+  EXPECT_EQ(messages.size(), 9u * 3 + 5);
+  std::set<QString> ids;
+  for (const DiscoveryMessage& m : messages) {
+    const QJsonObject config = QJsonDocument::fromJson(m.payload).object();
+    ids.insert(config["unique_id"].toString());
+    EXPECT_TRUE(m.topic.startsWith("homeassistant/sensor/rxm5620_b1/"));
+    EXPECT_EQ(config["state_topic"].toString(), "rxm5620/b1/reading");
+    const auto match = path.match(config["value_template"].toString());
+    ASSERT_TRUE(match.hasMatch()) << m.topic.toStdString();
+    const QJsonValue value =
+        match.captured(1).isEmpty()
+            ? reading["three_phase"][match.captured(3)]
+            : reading["channels"][match.captured(1).toInt()][match.captured(2)];
+    EXPECT_TRUE(value.isDouble()) << m.topic.toStdString();
+  }
+  EXPECT_EQ(ids.size(), messages.size());
+}
+
+}  // namespace

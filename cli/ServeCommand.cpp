@@ -222,7 +222,7 @@ class ServeNode : public QObject {
 
   void TryOpen() {
     try {
-      link_.Open();
+      link_.Open(2000);  // stale input of an earlier program dropped for at most 2 s
     } catch (const CliError& error) {
       if (!openFailureNoted_) {
         std::fprintf(stderr, "rxm5620-cli: %s; trying again every %d s\n", qPrintable(error.Text()),

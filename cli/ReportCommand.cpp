@@ -17,10 +17,35 @@
 
 namespace {
 
-// The record report of a record file as the record window shows it freshly opened.
-void RecordReportPdf(const QString& input, const QString& out, const PrintInfo& info) {
+// The chart view the record report prints: samples per column (0 for the whole recording
+// on the page), the newest sample's distance from the end, and the envelope.
+struct RecordView {
+  int Zoom = 1;
+  int Offset = 0;
+  bool Envelope = true;
+};
+
+// A whole number from `minimum` up, for option `option`; a usage error otherwise.
+int ParseCount(const QString& option, const QString& text, int minimum) {
+  bool ok = false;
+  const int value = text.toInt(&ok);
+  if (!ok || value < minimum)
+    UsageFailure(QString("report: --%1 takes a whole number from %2, not \"%3\"")
+                     .arg(option)
+                     .arg(minimum)
+                     .arg(text));
+  return value;
+}
+
+// The record report of a record file as the record window shows it freshly opened, at the
+// view asked for.
+void RecordReportPdf(const QString& input, const QString& out, const PrintInfo& info,
+                     const RecordView& view) {
   const OpenedRecording opened = OpenRecordingOrFail(input);
   RecordChartState state;
+  state.Opened.Zoom = std::max(1, view.Zoom);
+  state.Opened.Offset = view.Offset;
+  state.Envelope = view.Envelope;
   RecordReportData data;
   data.Data = ShownRecording(Recording, 1);
   const auto names = RecordedNames(opened);
@@ -29,8 +54,14 @@ void RecordReportPdf(const QString& input, const QString& out, const PrintInfo& 
   try {
     SavePdf(out, "RecordReport", QPageLayout::Landscape,
             [&](QPainter& painter, QPagedPaintDevice& device) {
-              FillRecordPanels(data, state,
-                               RecordReportColumns(device.width(), device.height(), kPaperColumn));
+              const int columns =
+                  RecordReportColumns(device.width(), device.height(), kPaperColumn);
+              // Fit: the fewest samples per column that spread the recording over the page.
+              if (view.Zoom == 0) {
+                const int span = data.Data.Last - view.Offset;
+                state.Opened.Zoom = std::max(1, (span + columns - 1) / std::max(1, columns));
+              }
+              FillRecordPanels(data, state, columns);
               DrawRecordReport(painter, device.width(), device.height(), kPaperColumn, state, data,
                                info);
             });
@@ -54,11 +85,22 @@ int ReportCommand(const QStringList& arguments) {
        "(default 1,2,3,4).",
        "LIST", "1,2,3,4"},
       {"info", "The print information file (default: EnterInfo.ini of the application).", "FILE"},
+      {"zoom",
+       "Record files: samples per column of the chart, or \"fit\" for the whole recording "
+       "on the page (default 1).",
+       "Z|fit", "1"},
+      {"offset", "Record files: newest samples left out of the chart (default 0).", "N", "0"},
+      {"no-envelope",
+       "Record files: no min/max envelope behind the curves when a column covers several "
+       "samples."},
   });
   parser.addPositionalArgument("INPUT",
                                "A measurement file (.qvm), or a record file (.qvr) for the "
                                "record report.");
-  if (!ParseCommandLine(parser, arguments, "INPUT --pdf OUT.pdf [--pages LIST] [--info FILE]"))
+  if (!ParseCommandLine(
+          parser, arguments,
+          "INPUT --pdf OUT.pdf [--pages LIST] [--info FILE] [--zoom Z|fit] [--offset N] "
+          "[--no-envelope]"))
     return kExitDone;
   const QString input = OnePositional(parser, "INPUT");
   const QString out = Required(parser, "pdf");
@@ -78,10 +120,19 @@ int ReportCommand(const QStringList& arguments) {
 
   if (input.endsWith(".qvr", Qt::CaseInsensitive)) {
     if (parser.isSet("pages")) UsageFailure("report: --pages is for measurement files only");
-    RecordReportPdf(input, out, report.Info);
+    RecordView view;
+    const QString zoom = parser.value("zoom");
+    view.Zoom = zoom == "fit" ? 0 : ParseCount("zoom", zoom, 1);
+    view.Offset = ParseCount("offset", parser.value("offset"), 0);
+    view.Envelope = !parser.isSet("no-envelope");
+    RecordReportPdf(input, out, report.Info, view);
     return kExitDone;
   }
 
+  for (const char* option : {"zoom", "offset", "no-envelope"}) {
+    if (parser.isSet(option))
+      UsageFailure(QString("report: --%1 is for record files only").arg(option));
+  }
   const auto record = std::make_unique<MeasurementRecord>();
   ReadReadingOrFail(input, *record);
   report.Record = record.get();

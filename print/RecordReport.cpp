@@ -149,6 +149,22 @@ void DrawRecordCurves(QPainter& painter, const RecordPage& g, RecordChartState& 
     CurvePoints(data.Buffers->Values[c], data.Last - view.Offset, zoom, state.ChannelScale[c], unit,
                 state.RangeMode, area, ys[c], state.OverflowHigh[c], state.OverflowLow[c]);
   }
+  if (state.Envelope && zoom > 1 && P > 0) {
+    // All bars first, behind every curve; p pixels wide, held inside the curve area.
+    std::vector<int> tops(static_cast<size_t>(P)), bottoms(static_cast<size_t>(P));
+    for (int c = 0; c < kRecordChannels; ++c) {
+      EnvelopeBars(data.Buffers->Values[c], data.Summary, c, data.Last - view.Offset, zoom,
+                   state.ChannelScale[c], unit, state.RangeMode, area, tops, bottoms,
+                   state.OverflowHigh[c], state.OverflowLow[c]);
+      if (!state.ChannelVisible[c]) continue;
+      const QColor tint = EnvelopeColour(kRecordChannelColours[c], report::kWhite);
+      for (int j = 0; j < P; ++j) {
+        const int top = std::max(tops[static_cast<size_t>(j)], g.Yc);
+        const int bottom = std::min(bottoms[static_cast<size_t>(j)], g.Yc + g.CH);
+        if (top <= bottom) painter.fillRect(g.L + j * g.p, top, g.p, bottom - top + 1, tint);
+      }
+    }
+  }
   const int a = RoundHalfEven(g.W * 0.01), b = RoundHalfEven(g.W * 0.005);
   const int top = RoundHalfEven(g.T * 2.25), bottom = g.Yg + g.CH;
   for (int c = 0; c < kRecordChannels; ++c) {

@@ -7,6 +7,7 @@
 #include <QString>
 #include <optional>
 
+#include "record/MinMaxSummary.h"
 #include "record/RecordFile.h"
 
 inline constexpr int kScaleCount = 17;
@@ -32,6 +33,9 @@ struct RecordChartState {
   bool OverflowHigh[kRecordChannels] = {};
   bool OverflowLow[kRecordChannels] = {};
   int GridPhase = 0;  // 0 to 19
+  // Behind each curve, when a column covers several samples, a bar from their smallest to
+  // their largest value.
+  bool Envelope = true;
 };
 
 // The recording the chart shows and how much of it.
@@ -41,6 +45,7 @@ struct ChartData {
   int Last = -1;  // SampleCount − 1 or OpenedLastIndex
   bool FileReady = false;
   int ViewMode = 0;
+  const MinMaxSummary* Summary = nullptr;  // of Buffers; without it the samples are read
 };
 
 // The view the chart shows.

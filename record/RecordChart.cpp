@@ -37,27 +37,58 @@ int ChartHeight(float value, double scale, int H) {
   return CurveHeight(value, scale, (H - 32) / 500.0);
 }
 
+namespace {
+
+int CurveY(int v, int rangeMode, const CurveArea& area) {
+  switch (rangeMode) {
+    case 1:
+      return area.Middle - RoundHalfEven(v / 2.0);
+    case 2:
+      return area.Top - v;
+    default:
+      return area.Bottom - v;
+  }
+}
+
+}  // namespace
+
 void CurvePoints(const float* values, int newest, int zoom, double scale, double unit,
                  int rangeMode, const CurveArea& area, std::vector<int>& ys, bool& high,
                  bool& low) {
   for (size_t j = 0; j < ys.size(); ++j) {
     const int v = CurveHeight(values[newest - zoom * static_cast<int>(j)], scale, unit);
-    int y = 0;
-    switch (rangeMode) {
-      case 1:
-        y = area.Middle - RoundHalfEven(v / 2.0);
-        break;
-      case 2:
-        y = area.Top - v;
-        break;
-      default:
-        y = area.Bottom - v;
-        break;
-    }
+    const int y = CurveY(v, rangeMode, area);
     if (y < area.HighLimit) high = true;
     if (y > area.LowLimit) low = true;
     ys[j] = y;
   }
+}
+
+void EnvelopeBars(const float* values, const MinMaxSummary* summary, int channel, int newest,
+                  int zoom, double scale, double unit, int rangeMode, const CurveArea& area,
+                  std::vector<int>& tops, std::vector<int>& bottoms, bool& high, bool& low) {
+  for (size_t j = 0; j < tops.size(); ++j) {
+    const int shown = newest - zoom * static_cast<int>(j);
+    const MinMax m = RangeMinMax(summary, channel, values, std::max(1, shown - zoom + 1), shown);
+    if (m.Empty()) {
+      tops[j] = 1;
+      bottoms[j] = 0;
+      continue;
+    }
+    // Every range mode draws larger values higher up.
+    const int top = CurveY(CurveHeight(m.Max, scale, unit), rangeMode, area);
+    const int bottom = CurveY(CurveHeight(m.Min, scale, unit), rangeMode, area);
+    if (top < area.HighLimit) high = true;
+    if (bottom > area.LowLimit) low = true;
+    tops[j] = top;
+    bottoms[j] = bottom;
+  }
+}
+
+QColor EnvelopeColour(QColor channel, QColor background) {
+  auto mix = [](int a, int b) { return (a * 2 + b * 3 + 2) / 5; };
+  return QColor(mix(channel.red(), background.red()), mix(channel.green(), background.green()),
+                mix(channel.blue(), background.blue()));
 }
 
 QString PercentLabel(int i, int rangeMode) {
@@ -114,6 +145,26 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
       QVector<QLine> segments(points);
       std::vector<int> ys(static_cast<size_t>(points));
       const CurveArea area{16, H / 2, H - 16, 0, H};
+      if (state.Envelope && zoom > 1) {
+        // All bars first, so that no channel's envelope covers another's curve.
+        std::vector<int> bottoms(static_cast<size_t>(points));
+        QVector<QLine> bars;
+        bars.reserve(points);
+        for (int c = 0; c < kRecordChannels; ++c) {
+          EnvelopeBars(data.Buffers->Values[c], data.Summary, c, newest, zoom,
+                       state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, ys, bottoms,
+                       state.OverflowHigh[c], state.OverflowLow[c]);
+          if (!state.ChannelVisible[c]) continue;
+          bars.clear();
+          for (int j = 0; j < points; ++j) {
+            const int top = ys[static_cast<size_t>(j)], bottom = bottoms[static_cast<size_t>(j)];
+            if (top <= bottom && bottom >= 0 && top <= H)
+              bars.append(QLine(j, std::max(top, 0), j, std::min(bottom, H)));
+          }
+          painter.setPen(QPen(EnvelopeColour(kRecordChannelColours[c], background), 1));
+          painter.drawLines(bars.constData(), static_cast<int>(bars.size()));
+        }
+      }
       for (int c = 0; c < kRecordChannels; ++c) {
         CurvePoints(data.Buffers->Values[c], newest, zoom, state.ChannelScale[c], (H - 32) / 500.0,
                     state.RangeMode, area, ys, state.OverflowHigh[c], state.OverflowLow[c]);

@@ -1,7 +1,8 @@
 #pragma once
 // The record chart: six channels as curves over time, the newest sample at the left edge
 // and older ones to the right, one sample per pixel column (every zoom-th), scaled per
-// channel, with overflow triangles, the per-division texts and the percentage strip. The
+// channel, with overflow triangles, a min/max the per-division texts and the percentage strip. The
+// envelope of the samples between the columns behind each curve when zoomed out. The
 // drawing is a free function of the view state, shared by the record window, the record
 // report page and the batch tool; the zoom, paging and scale rules are in ChartView.h.
 
@@ -56,6 +57,17 @@ struct CurveArea {
 // every `zoom`-th older one after it; sets `high` and `low` when a point overflows.
 void CurvePoints(const float* values, int newest, int zoom, double scale, double unit,
                  int rangeMode, const CurveArea& area, std::vector<int>& ys, bool& high, bool& low);
+
+// The extremes of the samples each of `tops.size()` columns covers, as y of a bar: column j
+// shows sample newest − zoom · j and covers it and the zoom − 1 older ones (never sample 0).
+// A column with no number gets a top below its bottom (no bar). Sets `high` and `low` as the
+// curve's points do.
+void EnvelopeBars(const float* values, const MinMaxSummary* summary, int channel, int newest,
+                  int zoom, double scale, double unit, int rangeMode, const CurveArea& area,
+                  std::vector<int>& tops, std::vector<int>& bottoms, bool& high, bool& low);
+
+// The envelope's light tint of a channel's colour over `background`.
+QColor EnvelopeColour(QColor channel, QColor background);
 
 // The percentage scale's label at tick `i` (0 at the top, 50 at the bottom).
 QString PercentLabel(int i, int rangeMode);

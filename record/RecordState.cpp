@@ -49,6 +49,8 @@ void RecordState::Allocate() {
   if (Allocated()) return;
   AllocateBuffers(Live);
   AllocateBuffers(Opened);
+  AllocateSummary(LiveSummary);
+  AllocateSummary(OpenedSummary);
 }
 
 void ResetRecordState(RecordState& state) {
@@ -58,6 +60,8 @@ void ResetRecordState(RecordState& state) {
   }
   state.SampleCount = 0;
   state.OpenedLastIndex = -1;
+  state.LiveSummary.Count = 0;
+  state.OpenedSummary.Count = 0;
   std::fill(std::begin(state.RecordSelection), std::end(state.RecordSelection), 0);
   state.StepInterval = state.SaveInterval = 0;
   state.RecordFileReady = false;
@@ -80,6 +84,7 @@ bool TakeSample(RecordState& state, const MeasurementRecord& record, double days
     state.Live.Values[c][i] = RecordedValue(record, state.RecordSelection[c]);
   }
   state.Live.Times[i] = days;
+  AddToSummary(state.LiveSummary, state.Live, i);
   ++state.SampleCount;
   return state.SampleCount >= kRecordCapacity;
 }
@@ -94,6 +99,7 @@ void NewRecordFile(RecordState& state, const QString& path) {
   state.RecordFileDescriptor = fd;
   state.RecordBlock = block;
   state.SampleCount = 0;
+  state.LiveSummary.Count = 0;
   state.RecordFileName = path;
   state.RecordFilePath = QFile::encodeName(path);
   state.RecordFileReady = true;
@@ -119,6 +125,7 @@ QString SaveTick(RecordState& state) {
 
 OpenedRecording OpenRecordFile(RecordState& state, const QString& path) {
   const OpenedRecording opened = ReadRecordFile(path, state.Opened, state.ReadBlock);
+  RebuildSummary(state.OpenedSummary, state.Opened, opened.Count);
   state.OpenedLastIndex = opened.Count - 1;
   state.RecordFileReady = true;
   return opened;

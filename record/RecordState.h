@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include "record/MinMaxSummary.h"
 #include "record/RecordFile.h"
 
 struct RecordState {
@@ -20,6 +21,9 @@ struct RecordState {
 
   SampleBuffers Live;
   SampleBuffers Opened;
+  // The extremes of each recording per block, for the chart's envelope.
+  MinMaxSummary LiveSummary;
+  MinMaxSummary OpenedSummary;
   int SampleCount = 0;       // samples taken, 0 to 450000
   int OpenedLastIndex = -1;  // the opened recording's count minus 1
   int RecordSelection[kRecordChannels] = {0, 0, 0, 0, 0, 0};
@@ -47,8 +51,8 @@ void ResetRecordState(RecordState& state);
 float RecordedValue(const MeasurementRecord& record, int index);
 
 // One sampling step: the six selected values of `record` and the time `days` go to index
-// SampleCount of the live buffers. Returns true when the capacity has been reached (then
-// no further sample is taken). Allocates nothing.
+// SampleCount of the live buffers, and to the live summary. Returns true when the capacity
+// has been reached (then no further sample is taken). Allocates nothing.
 bool TakeSample(RecordState& state, const MeasurementRecord& record, double days);
 
 // New: clears the record block, puts the selection's low bytes into its parameter bytes,
@@ -62,6 +66,6 @@ void NewRecordFile(RecordState& state, const QString& path);
 // longer names that file (moved, removed or replaced), the reason says so.
 QString SaveTick(RecordState& state);
 
-// Open: reads `path` into the opened buffers and sets OpenedLastIndex; returns what the
-// file held. Throws AppError when it cannot be read.
+// Open: reads `path` into the opened buffers, summarises them and sets OpenedLastIndex;
+// returns what the file held. Throws AppError when it cannot be read.
 OpenedRecording OpenRecordFile(RecordState& state, const QString& path);

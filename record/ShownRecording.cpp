@@ -8,10 +8,12 @@ ChartData ShownRecording(const RecordState& state, int viewMode) {
   data.ViewMode = viewMode;
   if (viewMode == 1) {
     data.Buffers = &state.Opened;
+    data.Summary = &state.OpenedSummary;
     data.Count = state.OpenedLastIndex;
     data.Last = state.OpenedLastIndex;
   } else {
     data.Buffers = &state.Live;
+    data.Summary = &state.LiveSummary;
     data.Count = state.SampleCount;
     data.Last = state.SampleCount - 1;
   }

@@ -161,6 +161,9 @@ void TRecordForm::FormCreate() {
   }
   const int step = settings.ReadInteger(settings::kRecordSet, settings::kSamplingStep);
   if (StepIntervalMs(step) > 0) SetStepInterval(StepIntervalMs(step), StepStatusText(step));
+  // On unless the user switched it off; any other text leaves it on.
+  chart_.Envelope = settings.ReadString(settings::kRecordSet, kEnvelopeKey, "1") != "0";
+  MinMaxEnvelope1->setChecked(chart_.Envelope);
   const int save = settings.ReadInteger(settings::kRecordSet, settings::kSaveStep);
   if (SaveIntervalMs(save) > 0) SetSaveInterval(SaveIntervalMs(save), SaveStatusText(save));
   CaptionChannels(selection);

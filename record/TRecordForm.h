@@ -20,6 +20,9 @@
 #include "record/RecordState.h"
 #include "record/Recorder.h"
 
+// The key of the View menu's "Min/Max Envelope" in the RecordSet section of SysSet.ini.
+inline constexpr const char* kEnvelopeKey = "MinMaxEnvelope";
+
 class TRecSetForm;
 
 // The record window: takes six quantities of the data model at every sampling step into
@@ -86,6 +89,7 @@ class TRecordForm : public QDialog {
   // Menus.
   QAction *Open1, *New1, *Print1, *Export1, *Exit1, *Setting1;
   QAction *ForwardExpansion1, *BackwardCompression1, *MoveRight1, *MoveLeft1;
+  QAction* MinMaxEnvelope1;  // checkable; kept in SysSet.ini
   QAction *Starting1, *Stop1;
   // Tool bar.
   QToolButton *SeSkinSpeedButton1, *SeSkinSpeedButton12, *SeSkinSpeedButton3, *SeSkinSpeedButton4,

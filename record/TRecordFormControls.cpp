@@ -5,6 +5,8 @@
 #include <QPainter>
 
 #include "platform/Errors.h"
+#include "platform/IniFile.h"
+#include "platform/SettingsKeys.h"
 #include "platform/TextFit.h"
 #include "record/TRecordForm.h"
 
@@ -91,6 +93,10 @@ void TRecordForm::CreateMenus(QMenuBar* bar) {
   BackwardCompression1 = view->addAction("Backward Compression");
   MoveRight1 = view->addAction("Move Right");
   MoveLeft1 = view->addAction("Move Left ");
+  view->addSeparator();
+  MinMaxEnvelope1 = view->addAction("Min/Max Envelope");
+  MinMaxEnvelope1->setCheckable(true);
+  MinMaxEnvelope1->setChecked(chart_.Envelope);
   QMenu* run = bar->addMenu("Run (&R)");
   Starting1 = run->addAction("Starting");
   Starting1->setEnabled(false);
@@ -107,6 +113,12 @@ void TRecordForm::CreateMenus(QMenuBar* bar) {
                  [this] { BackwardCompression(); });
   ConnectHandler(MoveRight1, &QAction::triggered, this, [this] { MoveRight(); });
   ConnectHandler(MoveLeft1, &QAction::triggered, this, [this] { MoveLeft(); });
+  ConnectHandler(MinMaxEnvelope1, &QAction::triggered, this, [this] {
+    const bool on = MinMaxEnvelope1->isChecked();
+    chart_.Envelope = on;
+    SystemSettings().WriteInteger(settings::kRecordSet, kEnvelopeKey, on ? 1 : 0);
+    RedrawChart();
+  });
   ConnectHandler(Starting1, &QAction::triggered, this, [this] { StartClick(); });
   ConnectHandler(Stop1, &QAction::triggered, this, [this] { StopClick(); });
 }

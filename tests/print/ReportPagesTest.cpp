@@ -385,6 +385,36 @@ TEST(RecordReport, CurvesAndOverflowMarksOnPaperOf6800By4800) {
   EXPECT_EQ(CountInRow(image, 1000, 400, 5000, red), 0);
 }
 
+// Zoomed out, a spike of one sample that no column shows is drawn by the envelope up to its
+// height, and a value beyond the page sets the mark; without the envelope neither.
+TEST(RecordReport, TheEnvelopeKeepsASpikeTheColumnsSkip) {
+  // Preview page: L = 44, Yc = 46, CH = 353, unit 0.706. At scale 1, 100 lies at
+  // y = 399 − 71 = 328 and 400 at 399 − 282 = 117. Zoom 20 from newest 19999: column 100
+  // shows sample 17999 and covers 17980 to 17999.
+  for (const bool envelope : {true, false}) {
+    SCOPED_TRACE(envelope);
+    Recording recording(20000, {100, 0, 50, 0, 0, 0});
+    recording.channels[0][17980] = 400;
+    recording.channels[2][17980] = 10000;
+    RecordChartState state;
+    for (double& scale : state.ChannelScale) scale = 1;
+    state.Opened.Zoom = 20;
+    state.Envelope = envelope;
+    state.ChannelVisible[2] = false;  // its mark is drawn all the same
+    QImage image = WhitePage(800, 565);
+    {
+      QPainter painter(&image);
+      DrawRecordReport(painter, 800, 565, 1, state, recording.data, PrintInfo{});
+    }
+    const QColor green(0, 128, 0);
+    const QColor tint = EnvelopeColour(green, Qt::white);
+    const QColor top = image.pixelColor(144, 117);
+    EXPECT_EQ(top == tint || top == green, envelope);
+    EXPECT_NE(image.pixelColor(144, 115), tint);
+    EXPECT_EQ(state.OverflowHigh[2], envelope);
+  }
+}
+
 TEST(RecordReport, TheTwoNoteLinesDoNotOverlapOnPaper) {
   // A printer's page: 6800 × 4800 pixels at 600 dpi, where an 8-point line is taller than
   // a hundredth of the page. The note stands from x = 1125 between y = 4184 and the

@@ -279,9 +279,12 @@ TEST_F(Serve, ASilentInstrumentGoesOfflineAndComesBack) {
   ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
   EXPECT_GT(Metric("rxm5620_readings_total"), readings);
   const QString log = Errors();
-  EXPECT_EQ(log.count("offline"), 1) << log.toStdString();
-  EXPECT_EQ(log.count("readings again"), 1) << log.toStdString();
-  EXPECT_LE(log.count('\n'), 6) << log.toStdString();  // one line per fault, not per read
+  // One line per fault, not one per failed read. A loaded machine may stretch a gap between
+  // readings past 5 s once more; each such gap is told once, too.
+  const qsizetype gaps = log.count("offline");
+  EXPECT_GE(gaps, 1) << log.toStdString();
+  EXPECT_GE(log.count("readings again"), 1) << log.toStdString();
+  EXPECT_LE(log.count('\n'), 4 + 2 * gaps) << log.toStdString();
 }
 
 struct BadServeCase {

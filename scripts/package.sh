@@ -65,13 +65,17 @@ done
 [ $status = 0 ] && echo "package check: lintian, desktop-file-validate and appstreamcli accept it"
 
 # The programs are hardened: relocations bound at start (BIND_NOW), PIE, fortified calls.
+# (readelf's output is read whole first: grep -q stopping early would fail the pipe.)
 for program in rxm5620 rxm5620-cli rxm5620-sim; do
   binary="$root/usr/bin/$program"
-  readelf -d "$binary" | grep -qE 'BIND_NOW|FLAGS_1.*NOW' ||
+  dynamic=$(readelf -d "$binary")
+  header=$(readelf -h "$binary")
+  symbols=$(readelf --dyn-syms -W "$binary")
+  grep -qE 'BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" ||
     { echo "package check: $program is not linked with -z now" >&2; status=1; }
-  readelf -h "$binary" | grep -q 'DYN' ||
+  grep -q 'DYN' <<<"$header" ||
     { echo "package check: $program is not position-independent" >&2; status=1; }
-  readelf --dyn-syms -W "$binary" | grep -q '__[a-z_]*_chk' ||
+  grep -q '__[a-z_]*_chk' <<<"$symbols" ||
     { echo "package check: $program calls no fortified function" >&2; status=1; }
 done
 [ $status = 0 ] && echo "package check: the programs are hardened"

@@ -51,7 +51,7 @@ ApplicationWindows CreateApplicationWindows(const QStringList& arguments) {
   RunHandler([&] { w.comm->FormCreate(); });
   w.printer = new TPrinterForm(main);
   w.enterInfo = new TEnterInfoForm(main);
-  w.record = new TRecordForm(main);
+  w.record = new TRecordForm(main, Recording, MeasurementData);
   RunHandler([&] { w.record->FormCreate(); });
   w.recSet = new TRecSetForm(w.record, main);
   RunHandler([&] { w.recSet->FormCreate(); });

@@ -412,7 +412,7 @@ void TMainForm::SetStatusText(int panel, const QString& text) {
 }
 
 void TMainForm::RefreshChannelPage(int channel) {
-  if (ChannelPage* page = Page(channel)) page->RefreshChannelPage();
+  if (ChannelPage* page = Page(channel)) page->RefreshChannelPage(MeasurementData);
 }
 void TMainForm::RefreshThreePhasePage() {
   SeCustomTabSheet4->RefreshThreePhasePage();

@@ -81,6 +81,52 @@ double Percentile(std::vector<double> values, double p) {
   return values[static_cast<size_t>(p * (values.size() - 1) + 0.5)];
 }
 
+uint64_t Answers() {
+  return TheLinkLog().Counters().Answers;
+}
+uint64_t CrcErrors() {
+  return TheLinkLog().Counters().CrcErrors;
+}
+QByteArray ReadingTime() {
+  return QByteArray(MeasurementData.DateTimeText, sizeof MeasurementData.DateTimeText);
+}
+
+// A modal dialog held open during continuous sampling: the answers while it is open, and
+// whether the first reading after it is good.
+void MeasureDialog(QWidget& main, int seconds, int readingMs) {
+  const uint64_t answersBefore = Answers();
+  const uint64_t crcBefore = CrcErrors();
+  QDialog dialog(&main);
+  dialog.setModal(true);
+  QTimer::singleShot(seconds * 1000, &dialog, &QDialog::accept);
+  dialog.exec();
+  const uint64_t during = Answers() - answersBefore;
+  const QByteArray shown = ReadingTime();
+  const uint64_t crcAfter = CrcErrors();
+  const bool next = RunUntil([&] { return ReadingTime() != shown; }, 3 * readingMs + 10000);
+  std::printf(
+      "  modal dialog %d s: %llu answers while open (a reading takes %.2f s on the line), "
+      "%llu bad CRC while open, next reading after it %s\n",
+      seconds, static_cast<unsigned long long>(during), readingMs / 1000.0,
+      static_cast<unsigned long long>(crcAfter - crcBefore),
+      next && CrcErrors() == crcAfter ? "good" : "NOT good");
+}
+
+// A recording with a 1 s step: the spacing of its samples.
+void MeasureRecording(TRecordForm& record, int seconds) {
+  record.NewClick();
+  record.SetStepInterval(1000, "Step: 1S");
+  record.SetSaveInterval(10000, "Save time: 10S");
+  record.StartClick();
+  Wait(seconds * 1000);
+  record.StopClick();
+  std::vector<double> gaps;
+  for (int k = 1; k < Recording.SampleCount; ++k)
+    gaps.push_back((Recording.Live.Times[k] - Recording.Live.Times[k - 1]) * 86400e3);
+  std::printf("  1 s recording over %d s: %d samples, spacing min %.0f ms, max %.0f ms\n", seconds,
+              Recording.SampleCount, Percentile(gaps, 0.0), Percentile(gaps, 1.0));
+}
+
 struct Options {
   std::vector<int> speedIndices = {0, 1, 2, 3, 4, 5, 6, 7};
   int events = 100;
@@ -122,16 +168,11 @@ int RunSpeed(const Options& o, int speedIndex) {
     ApplicationWindows windows = CreateApplicationWindows({"rxm5620"});
     TMainForm& main = *windows.main;
     main.show();
-    const auto answers = [] { return TheLinkLog().Counters().Answers; };
-    const auto crcErrors = [] { return TheLinkLog().Counters().CrcErrors; };
-    const auto readingTime = [] {
-      return QByteArray(MeasurementData.DateTimeText, sizeof MeasurementData.DateTimeText);
-    };
     Wait(500);
     main.StartContinuousSampling();
     const int readingMs = 8161 * o.byteBits * 1000 / kSpeeds[speedIndex];
-    const uint64_t before = answers();
-    RunUntil([&] { return answers() > before; }, 3 * readingMs + 10000);
+    const uint64_t before = Answers();
+    RunUntil([&] { return Answers() > before; }, 3 * readingMs + 10000);
 
     // Input latency.
     QElapsedTimer clock;
@@ -148,47 +189,13 @@ int RunSpeed(const Options& o, int speedIndex) {
                 filter.latenciesMs.size(), Percentile(filter.latenciesMs, 0.5),
                 Percentile(filter.latenciesMs, 1.0));
 
-    // A modal dialog held open.
-    if (o.dialogSeconds > 0) {
-      const uint64_t answersBefore = answers();
-      const uint64_t crcBefore = crcErrors();
-      QDialog dialog(&main);
-      dialog.setModal(true);
-      QTimer::singleShot(o.dialogSeconds * 1000, &dialog, &QDialog::accept);
-      dialog.exec();
-      const uint64_t during = answers() - answersBefore;
-      const QByteArray shown = readingTime();
-      const uint64_t crcAfter = crcErrors();
-      const bool next = RunUntil([&] { return readingTime() != shown; }, 3 * readingMs + 10000);
-      std::printf(
-          "  modal dialog %d s: %llu answers while open (a reading takes %.2f s on the line), "
-          "%llu bad CRC while open, next reading after it %s\n",
-          o.dialogSeconds, static_cast<unsigned long long>(during), readingMs / 1000.0,
-          static_cast<unsigned long long>(crcAfter - crcBefore),
-          next && crcErrors() == crcAfter ? "good" : "NOT good");
-    }
-
-    // A recording with a 1 s step.
-    if (o.recordSeconds > 0) {
-      TRecordForm& record = *windows.others.record;
-      record.NewClick();
-      record.SetStepInterval(1000, "Step: 1S");
-      record.SetSaveInterval(10000, "Save time: 10S");
-      record.StartClick();
-      Wait(o.recordSeconds * 1000);
-      record.StopClick();
-      std::vector<double> gaps;
-      for (int k = 1; k < Recording.SampleCount; ++k)
-        gaps.push_back((Recording.Live.Times[k] - Recording.Live.Times[k - 1]) * 86400e3);
-      std::printf("  1 s recording over %d s: %d samples, spacing min %.0f ms, max %.0f ms\n",
-                  o.recordSeconds, Recording.SampleCount, Percentile(gaps, 0.0),
-                  Percentile(gaps, 1.0));
-    }
+    if (o.dialogSeconds > 0) MeasureDialog(main, o.dialogSeconds, readingMs);
+    if (o.recordSeconds > 0) MeasureRecording(*windows.others.record, o.recordSeconds);
     main.Sampling->SeSkinSpeedButton9Click();
     std::printf("  link: %llu requests, %llu answers, %llu bad CRC; message boxes %d\n",
                 static_cast<unsigned long long>(TheLinkLog().Counters().Requests),
-                static_cast<unsigned long long>(answers()),
-                static_cast<unsigned long long>(crcErrors()), boxes);
+                static_cast<unsigned long long>(Answers()),
+                static_cast<unsigned long long>(CrcErrors()), boxes);
     std::fflush(stdout);
   }
   sim.terminate();

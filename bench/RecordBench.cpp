@@ -47,6 +47,7 @@ RecordState& FullRecording() {
     }
     s->SampleCount = kRecordCapacity;
     s->RecordFileReady = true;
+    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
     return s;
   }();
   return *state;
@@ -57,6 +58,7 @@ void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
   QImage image(2400, 1600, QImage::Format_RGB32);
   RecordChartState chart;
   chart.Live.Zoom = 560;  // the whole recording across the chart
+  chart.Envelope = st.range(0) != 0;
   const ChartData data = ShownRecording(recording, 0);
   for (auto _ : st) {
     QPainter painter(&image);
@@ -65,7 +67,11 @@ void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
     benchmark::DoNotOptimize(texts.Points);
   }
 }
-BENCHMARK(BM_ChartRedrawOfAFullRecording)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRedrawOfAFullRecording)
+    ->ArgName("envelope")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
 
 // The worst case: every column jumps across the chart.
 void BM_ChartRedrawOfAZigzag(benchmark::State& st) {
@@ -77,11 +83,13 @@ void BM_ChartRedrawOfAZigzag(benchmark::State& st) {
     }
     s->SampleCount = kRecordCapacity;
     s->RecordFileReady = true;
+    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
     return s;
   }();
   QImage image(2400, 1600, QImage::Format_RGB32);
   RecordChartState chart;
   chart.Live.Zoom = 560;
+  chart.Envelope = st.range(0) != 0;
   const ChartData data = ShownRecording(*zigzag, 0);
   for (auto _ : st) {
     QPainter painter(&image);
@@ -89,7 +97,21 @@ void BM_ChartRedrawOfAZigzag(benchmark::State& st) {
         DrawRecordChart(painter, 800, 500, chart, data, Qt::black, QColor(0, 128, 128)).Points);
   }
 }
-BENCHMARK(BM_ChartRedrawOfAZigzag)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChartRedrawOfAZigzag)
+    ->ArgName("envelope")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
+// The summary of a full file, built once when it is opened.
+void BM_SummaryOfAFullRecording(benchmark::State& st) {
+  RecordState& recording = FullRecording();
+  for (auto _ : st) {
+    RebuildSummary(recording.OpenedSummary, recording.Live, kRecordCapacity);
+    benchmark::DoNotOptimize(recording.OpenedSummary.Count);
+  }
+}
+BENCHMARK(BM_SummaryOfAFullRecording)->Unit(benchmark::kMillisecond);
 
 void BM_OpenAFullRecordFile(benchmark::State& st) {
   RecordState& recording = FullRecording();

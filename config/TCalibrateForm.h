@@ -67,6 +67,8 @@ class TCalibrateForm : public QDialog, public CalibrationView {
   QPushButton* Button16;                                // stop
 
  private:
+  void BuildCommandButtons();
+
   SamplingControl* sampling_ = nullptr;
 };
 

@@ -146,7 +146,12 @@ TInputNetSet::TInputNetSet(QWidget* parent) : QDialog(parent) {
   WriteWait =
       new AcknowledgeWait([this] { SeSkinStatusBar1->SetText(kNotAcknowledgedText); }, this);
 
-  // Design values.
+  ApplyDesignValues();
+  ConnectHandlers();
+}
+
+// The controls' values as the window is designed.
+void TInputNetSet::ApplyDesignValues() {
   SeSkinComboBox1->setCurrentIndex(9);
   SeSkinCheckBox1->setChecked(false);
   SeSkinTrackBar1->setValue(15);
@@ -157,7 +162,9 @@ TInputNetSet::TInputNetSet(QWidget* parent) : QDialog(parent) {
   SeSkinComboBox4->setCurrentIndex(29);
   SeSkinComboBox2->setCurrentIndex(1);
   SeSkinComboBox3->setCurrentIndex(1);
+}
 
+void TInputNetSet::ConnectHandlers() {
   SeSkinRadioGroup1->OnClick = [this] { RunHandler([this] { SeSkinRadioGroup1Click(); }); };
   connect(SeSkinComboBox5, &QComboBox::currentIndexChanged, this,
           [this] { SeSkinComboBox5Change(); });

@@ -63,5 +63,7 @@ class TInputNetSet : public QDialog, public InstrumentSettingsView {
   AcknowledgeWait* WriteWait;
 
  private:
+  void ApplyDesignValues();
+  void ConnectHandlers();
   ThreePhaseHost* host_ = nullptr;
 };

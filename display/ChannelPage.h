@@ -52,7 +52,7 @@ class ChannelPage : public QWidget {
   // the chosen chart in the harmonic box. The plot size is that of the size reference box
   // (channel 1's waveform box); the colours are WaveBackground and ScaleColor. Creates the
   // off-screen images at half the screen size if nobody has yet.
-  void RefreshChannelPage(const MeasurementRecord& record = MeasurementData);
+  void RefreshChannelPage(const MeasurementRecord& record);
 
   // The chart the harmonic box shows: 0 voltage, 1 current.
   int HarmonicChoice() const { return harmonicChoice_; }

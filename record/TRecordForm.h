@@ -31,8 +31,8 @@ class TRecSetForm;
 class TRecordForm : public QDialog {
   Q_OBJECT
  public:
-  explicit TRecordForm(QWidget* parent = nullptr, RecordState& state = Recording,
-                       const MeasurementRecord& reading = MeasurementData);
+  // `state`: the recordings shown and taken; `reading`: the data model the samples come from.
+  TRecordForm(QWidget* parent, RecordState& state, const MeasurementRecord& reading);
 
   // The folder of the channel marker and view-mode pictures.
   QString PenData;

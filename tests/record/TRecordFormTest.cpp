@@ -51,7 +51,7 @@ class RecordWindow : public ::testing::Test {
     file.write(text);
   }
   std::unique_ptr<TRecordForm> Window() {
-    auto form = std::make_unique<TRecordForm>(nullptr, state);
+    auto form = std::make_unique<TRecordForm>(nullptr, state, MeasurementData);
     form->FormCreate();
     form->resize(823, 634);
     form->show();
@@ -104,7 +104,7 @@ TEST_F(RecordWindow, StartNeedsContinuousSamplingAndThenAFile) {
 TEST_F(RecordWindow, ARecordingIsSavedAtEverySaveAndStopKeepsTheLastSave) {
   Settings("[RecordSet]\nCh0=0\nCh1=36\nSampingSetp=0\nSaveSetp=0\n");
   {
-    TRecordForm unshown(nullptr, state);
+    TRecordForm unshown(nullptr, state, MeasurementData);
     unshown.FormCreate();
     EXPECT_EQ(unshown.StatusText(0), "Step: 1S") << "until the chart's first drawing";
     EXPECT_EQ(unshown.StatusText(1), "Save time: 10S");
@@ -261,7 +261,7 @@ TEST_F(RecordWindow, CancelAppliesNothing) {
 
 TEST_F(RecordWindow, ANonIntegerChannelFallsBackToItsDefaultAndTheRestIsRead) {
   Settings("[RecordSet]\nCh0=volts\nSampingSetp=4\n");
-  TRecordForm form(nullptr, state);
+  TRecordForm form(nullptr, state, MeasurementData);
   form.FormCreate();
   EXPECT_EQ(state.RecordSelection[0], 2);
   EXPECT_EQ(form.Timer1->interval(), 5000) << "the keys after the bad one are read";
@@ -443,7 +443,7 @@ TEST_F(RecordWindow, AMissingMarkerKeepsTheDesignedStep) {
     if (name == "red.dat") continue;
     ASSERT_TRUE(QFile::copy(shipped.filePath(name), penData.filePath(name)));
   }
-  TRecordForm form(nullptr, state);
+  TRecordForm form(nullptr, state, MeasurementData);
   form.PenData = penData.path();
   EXPECT_THROW(form.FormCreate(), AppError);
   EXPECT_EQ(form.Names[0]->text(), QString::fromUtf8("电压 ")) << "the designed caption";

@@ -600,7 +600,8 @@ TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {
 // An unplugged and replugged instrument: the recording goes on, says when the port went
 // away and came back, and keeps saving readings from after it.
 TEST_F(Cli, ARecordingComesBackAfterTheInstrumentIsUnpluggedAndPluggedIn) {
-  StartSimulator(7, {"--faults", "vanish=30s:13s"});  // longer than a save period
+  // Unplugged for longer than two save periods, so that one whole period has no reading.
+  StartSimulator(7, {"--faults", "vanish=45s:21s"});
   QProcess process;
   Start(process, {"record", "--port", "COM7", "--baud", "115200", "--params", "0,1,2,3,4,5",
                   "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("replug.qvr")});

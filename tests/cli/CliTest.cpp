@@ -22,6 +22,7 @@
 #include <cstring>
 #include <limits>
 
+#include "cli/CliFixture.h"
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
 #include "record/RecordFile.h"
@@ -29,68 +30,6 @@
 #include "support/PtyPair.h"
 
 namespace {
-
-const QString kKnownReading = QStringLiteral(RXM_FIXTURES_DIR "/known-reading.qvm");
-const QString kKnownRecord = QStringLiteral(RXM_FIXTURES_DIR "/known-record.qvr");
-
-struct Outcome {
-  int code = -1;
-  QString out, err;
-};
-
-class Cli : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_TRUE(dir.isValid() && portDir.isValid()); }
-  void TearDown() override {
-    if (sim.state() != QProcess::NotRunning) {
-      sim.terminate();
-      sim.waitForFinished(5000);
-    }
-  }
-
-  static QString Binary(const char* name) {
-    return QCoreApplication::applicationDirPath() + "/" + name;
-  }
-  QProcessEnvironment Environment() const {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RXM5620_PORT_DIR", portDir.path());
-    env.insert("RXM5620_SYSTEM_PORTS", "0");
-    env.remove("QT_QPA_PLATFORM");  // the tool must find its platform by itself
-    return env;
-  }
-  void Start(QProcess& process, const QStringList& arguments) {
-    process.setProgram(Binary("rxm5620-cli"));
-    process.setArguments(arguments);
-    process.setProcessEnvironment(Environment());
-    process.start();
-    ASSERT_TRUE(process.waitForStarted(10000));
-  }
-  Outcome RunCli(const QStringList& arguments, int timeoutMs = 120000) {
-    QProcess process;
-    Start(process, arguments);
-    EXPECT_TRUE(process.waitForFinished(timeoutMs)) << arguments.join(' ').toStdString();
-    Outcome run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
-  }
-  // The simulated instrument on COM<port>, paced by the speed the tool sets.
-  void StartSimulator(int port, const QStringList& extra = {}) {
-    const QString link = portDir.filePath(QString("COM%1").arg(port));
-    sim.setProgram(Binary("rxm5620-sim"));
-    sim.setArguments(QStringList{"--link", link, "--seed", "7", "--baud", "auto"} + extra);
-    sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    sim.start();
-    ASSERT_TRUE(sim.waitForStarted(5000));
-    ASSERT_TRUE(WaitWithoutEvents([&] { return QFile::exists(link); }, 10000));
-  }
-  QString Path(const QString& name) const { return dir.filePath(name); }
-
-  QTemporaryDir dir;
-  QTemporaryDir portDir;
-  QProcess sim;
-};
 
 QStringList DataLines(const QString& text) {
   return text.split('\n', Qt::SkipEmptyParts);
@@ -253,23 +192,6 @@ TEST_F(Cli, MalformedInputFilesFailWithOneAndLeaveNoOutput) {
   EXPECT_EQ(exported.code, 1);
   EXPECT_TRUE(exported.err.contains("not a record file")) << exported.err.toStdString();
   EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), (QStringList{"empty.qvr", "short.qvm"}));
-}
-
-void WriteBytes(const QString& path, const QByteArray& bytes) {
-  QFile file(path);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-  ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
-QByteArray Contents(const QString& path) {
-  QFile file(path);
-  EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-  return file.readAll();
-}
-
-// Every entry of `path`, hidden ones (a writer's temporary file) included.
-QStringList Entries(const QString& path) {
-  return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 struct BadInputCase {
@@ -502,156 +424,6 @@ TEST_F(Cli, APortThatDoesNotOpenIsNamedWithTheCause) {
   }
   ::close(holder);
   EXPECT_FALSE(QFile::exists(Path("r.qvm")));
-}
-
-TEST_F(Cli, RecordTakesSamplesForTheDurationAndSavesThem) {
-  StartSimulator(6);
-  const Outcome run =
-      RunCli({"record", "--port", "COM6", "--baud", "115200", "--params", "0,15,29,36,99,114",
-              "--step", "0", "--save", "0", "--duration", "4s", "--out", Path("trend.qvr")});
-  ASSERT_EQ(run.code, 0) << run.err.toStdString();
-  EXPECT_TRUE(run.err.contains("samples,")) << run.err.toStdString();
-
-  std::vector<float> values[kRecordChannels];
-  std::vector<double> times(kRecordCapacity);
-  SampleBuffers buffers;
-  for (int c = 0; c < kRecordChannels; ++c) {
-    values[c].resize(kRecordCapacity);
-    buffers.Values[c] = values[c].data();
-  }
-  buffers.Times = times.data();
-  auto scratch = std::make_unique<RecordBlockData>();
-  const OpenedRecording opened = ReadRecordFile(Path("trend.qvr"), buffers, *scratch);
-  EXPECT_EQ(opened.Records, 1);
-  EXPECT_GE(opened.Count, 1);
-  EXPECT_LE(opened.Count, 5);
-  const uint8_t expected[kRecordChannels] = {0, 15, 29, 36, 99, 114};
-  EXPECT_EQ(std::memcmp(opened.Parameters, expected, sizeof expected), 0);
-  EXPECT_NEAR(values[0][0], 230.0f, 10.0f);  // CH1 voltage
-  EXPECT_GT(times[0], 40000.0);
-}
-
-struct OutputCase {
-  const char* out;  // in the temporary folder
-  QString why;      // after "rxm5620-cli: <out>: cannot create the file: "
-  bool asRoot;      // whether root, who writes anywhere, is refused too
-};
-
-// The output is checked before the port: COM9 has no device, so a check after opening the
-// port would fail with the port's line instead.
-TEST_F(Cli, RecordRefusesAnOutputItCannotCreateBeforeOpeningThePort) {
-  WriteBytes(Path("plain"), "a file, not a folder");
-  ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
-  ASSERT_TRUE(QDir(dir.path()).mkpath("locked"));
-  ASSERT_EQ(::chmod(QFile::encodeName(Path("locked")).constData(), 0555), 0);
-  WriteBytes(Path("kept.qvr"), "old");
-  ASSERT_EQ(::chmod(QFile::encodeName(Path("kept.qvr")).constData(), 0444), 0);
-  const QString denied = QString::fromLocal8Bit(std::strerror(EACCES));
-  const QStringList made = Entries(dir.path());
-
-  const OutputCase cases[] = {
-      {"missing/r.qvr", "the folder " + Path("missing") + " does not exist", true},
-      {"plain/r.qvr", Path("plain") + " is not a folder", true},
-      {"sub", "it is a folder", true},
-      {"locked/r.qvr", "the folder " + Path("locked") + " is not writable: " + denied, false},
-      {"kept.qvr", "the file may not be replaced: " + denied, false},
-  };
-  for (const OutputCase& c : cases) {
-    if (!c.asRoot && ::geteuid() == 0) continue;
-    const Outcome run =
-        RunCli({"record", "--port", "COM9", "--params", "0,1,2,3,4,5", "--step", "0", "--save", "0",
-                "--duration", "5", "--timeout", "60", "--out", Path(c.out)});
-    EXPECT_EQ(run.code, 1) << c.out;
-    EXPECT_EQ(run.err.toStdString(), QString("rxm5620-cli: %1: cannot create the file: %2\n")
-                                         .arg(Path(c.out), c.why)
-                                         .toStdString());
-  }
-  EXPECT_EQ(Entries(dir.path()), made);
-  EXPECT_TRUE(Entries(Path("sub")).isEmpty());
-  EXPECT_TRUE(Entries(Path("locked")).isEmpty());
-  EXPECT_EQ(Contents(Path("kept.qvr")), "old");
-  ::chmod(QFile::encodeName(Path("locked")).constData(), 0755);  // so that the folder goes
-}
-
-TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {
-  StartSimulator(9);
-  QProcess process;
-  Start(process, {"record", "--port", "COM9", "--baud", "115200", "--params", "0,1,2,3,4,5",
-                  "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("gap.qvr")});
-  QByteArray err;
-  auto waitFor = [&](const char* text) {
-    return WaitWithoutEvents(
-        [&] {
-          process.waitForReadyRead(100);
-          err += process.readAllStandardError();
-          return err.contains(text);
-        },
-        90000);
-  };
-  ASSERT_TRUE(waitFor(" samples, ")) << err.toStdString();  // the first save, 10 s in
-  ::kill(static_cast<pid_t>(sim.processId()), SIGSTOP);     // the instrument goes quiet
-  ASSERT_TRUE(waitFor("COM9: no reading since the last save")) << err.toStdString();
-  ::kill(static_cast<pid_t>(sim.processId()), SIGCONT);
-  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0);
-}
-
-// An unplugged and replugged instrument: the recording goes on, says when the port went
-// away and came back, and keeps saving readings from after it.
-TEST_F(Cli, ARecordingComesBackAfterTheInstrumentIsUnpluggedAndPluggedIn) {
-  // Unplugged for longer than two save periods, so that one whole period has no reading.
-  StartSimulator(7, {"--faults", "vanish=45s:21s"});
-  QProcess process;
-  Start(process, {"record", "--port", "COM7", "--baud", "115200", "--params", "0,1,2,3,4,5",
-                  "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("replug.qvr")});
-  QByteArray err;
-  auto waitFor = [&](const QByteArray& text, qsizetype from = 0) {
-    return WaitWithoutEvents(
-        [&] {
-          process.waitForReadyRead(100);
-          err += process.readAllStandardError();
-          return err.indexOf(text, from) >= 0;
-        },
-        90000);
-  };
-  ASSERT_TRUE(waitFor("COM7: the port went away")) << err.toStdString();
-  ASSERT_TRUE(waitFor("COM7: the port is back")) << err.toStdString();
-  ASSERT_TRUE(waitFor("COM7: readings come again", err.indexOf("COM7: the port is back")))
-      << err.toStdString();
-  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-  ASSERT_TRUE(process.waitForFinished(30000));
-  EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
-}
-
-TEST_F(Cli, RecordEndsOnSigtermWithAFinalSave) {
-  StartSimulator(8);
-  QProcess process;
-  Start(process, {"record", "--port", "COM8", "--baud", "115200", "--params", "0,1,2,3,4,5",
-                  "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("long.qvr")});
-  // The first save, 10 s in, tells how many samples it wrote.
-  QByteArray err;
-  ASSERT_TRUE(WaitWithoutEvents(
-      [&] {
-        process.waitForReadyRead(100);
-        err += process.readAllStandardError();
-        return err.contains(" samples, ");
-      },
-      90000))
-      << err.toStdString();
-  ASSERT_TRUE(QFile::exists(Path("long.qvr")));
-  ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-  ASSERT_TRUE(process.waitForFinished(30000));
-  err += process.readAllStandardError();
-  EXPECT_EQ(process.exitCode(), 0) << err.toStdString();
-  EXPECT_TRUE(err.contains("stopped by a signal")) << err.toStdString();
-  QFile file(Path("long.qvr"));
-  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-  const QByteArray bytes = file.readAll();
-  ASSERT_EQ(bytes.size(), kRecordBlockSize);
-  int32_t count = 0;
-  std::memcpy(&count, bytes.constData() + offsetof(RecordBlockData, Count), sizeof count);
-  EXPECT_GE(count, 1);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 
 #include "cli/CliError.h"
+#include "cli/CliFixture.h"
 #include "cli/CliOptions.h"
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
@@ -17,34 +18,16 @@
 
 namespace {
 
-const QString kKnownReading = QStringLiteral(RXM_FIXTURES_DIR "/known-reading.qvm");
-
-struct CliRun {
-  int code = -1;
-  QString out, err;
-};
-
-class CliComtrade : public ::testing::Test {
+// The tool with the test's own settings folder, for the print information.
+class CliComtrade : public Cli {
  protected:
-  CliRun Cli(const QStringList& arguments) {
-    QProcess process;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("RXM5620_CONFIG_DIR", dir.path());
-    env.insert("RXM5620_PORT_DIR", dir.filePath("ports"));
-    env.insert("RXM5620_SYSTEM_PORTS", "0");
-    process.setProcessEnvironment(env);
-    process.start(QCoreApplication::applicationDirPath() + "/rxm5620-cli", arguments);
-    EXPECT_TRUE(process.waitForFinished(120000)) << arguments.join(' ').toStdString();
-    CliRun run;
-    run.code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = QString::fromUtf8(process.readAllStandardOutput());
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+  void SetUp() override {
+    Cli::SetUp();
+    extraEnvironment["RXM5620_CONFIG_DIR"] = dir.path();
   }
   QStringList Files() const {
     return QDir(dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name);
   }
-  QTemporaryDir dir;
 };
 
 TEST_F(CliComtrade, AReadingExportsInBothFormatsWithTheMeasuredPeaks) {
@@ -58,8 +41,8 @@ TEST_F(CliComtrade, AReadingExportsInBothFormatsWithTheMeasuredPeaks) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.format);
     // A name given with the .cfg ending names the pair as well.
-    const CliRun run =
-        Cli(QStringList{"export", kKnownReading, "--comtrade", dir.filePath("w.cfg")} + c.extra);
+    const Outcome run =
+        RunCli(QStringList{"export", kKnownReading, "--comtrade", dir.filePath("w.cfg")} + c.extra);
     ASSERT_EQ(run.code, 0) << run.err.toStdString();
     EXPECT_EQ(run.out, "");
     const ComtradeRead r = ReadComtrade(dir.filePath("w"));
@@ -101,7 +84,7 @@ TEST_F(CliComtrade, WhatCannotBeExportedFailsAndWritesNothing) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.arguments.join(' ').toStdString());
-    const CliRun run = Cli(c.arguments);
+    const Outcome run = RunCli(c.arguments);
     EXPECT_EQ(run.code, c.code);
     EXPECT_TRUE(run.err.contains(c.says)) << run.err.toStdString();
     EXPECT_EQ(Files(), QStringList{"nofreq.qvm"});
@@ -109,7 +92,7 @@ TEST_F(CliComtrade, WhatCannotBeExportedFailsAndWritesNothing) {
 }
 
 TEST_F(CliComtrade, ListParamsPrintsEveryIndexWithItsName) {
-  const CliRun run = Cli({"record", "--list-params"});
+  const Outcome run = RunCli({"record", "--list-params"});
   ASSERT_EQ(run.code, 0) << run.err.toStdString();
   const QStringList lines = run.out.split('\n', Qt::SkipEmptyParts);
   ASSERT_EQ(lines.size(), kParameterCount);

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -38,6 +39,8 @@ class Cli : public ::testing::Test {
     env.insert("RXM5620_PORT_DIR", portDir.path());
     env.insert("RXM5620_SYSTEM_PORTS", "0");
     env.remove("QT_QPA_PLATFORM");  // the tool must find its platform by itself
+    for (auto it = extraEnvironment.cbegin(); it != extraEnvironment.cend(); ++it)
+      env.insert(it.key(), it.value());
     return env;
   }
   void Start(QProcess& process, const QStringList& arguments) {
@@ -72,6 +75,7 @@ class Cli : public ::testing::Test {
   QTemporaryDir dir;
   QTemporaryDir portDir;
   QProcess sim;
+  QMap<QString, QString> extraEnvironment;  // set for every run of the tool
 };
 
 inline void WriteBytes(const QString& path, const QByteArray& bytes) {

@@ -13,7 +13,7 @@ for page in rxm5620 rxm5620-cli rxm5620-sim; do
   MANWIDTH=80 man -l "$file" 2>/dev/null | grep -q '^NAME' || { echo "$page(1) has no NAME"; status=1; }
 done
 text=$(MANWIDTH=200 man -l "$dir/rxm5620-cli.1.gz" 2>/dev/null)
-for command in read show report export record; do
+for command in read show report export record serve; do
   grep -q "^       $command " <<<"$text" || { echo "rxm5620-cli(1) lacks the command $command"; status=1; }
   for option in $("$cli" "$command" --help | grep -oE '^ +(-[a-z], )?--[a-z-]+' | grep -oE -- '--[a-z-]+'); do
     grep -qF -- "$option" <<<"$text" || { echo "rxm5620-cli(1) lacks $command $option"; status=1; }

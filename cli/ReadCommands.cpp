@@ -44,6 +44,9 @@ int ReadCommand(const QStringList& arguments) {
   const LinkOptions options = LinkOptionsFrom(parser);
   const int timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
 
+  // A target that cannot be written fails before the port is opened, not after the reading.
+  if (parser.isSet("out")) CheckOutputOrFail(parser.value("out"));
+
   // The timeout covers everything: the stale input dropped at the start and the reading.
   QElapsedTimer clock;
   clock.start();

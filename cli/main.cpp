@@ -1,5 +1,7 @@
 #include <QApplication>
 #include <QCoreApplication>
+#include <QUtf8StringView>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -21,6 +23,17 @@ void FilterQtMessages(QtMsgType type, const QMessageLogContext& context, const Q
 
 int main(int argc, char** argv) {
   gQtHandler = qInstallMessageHandler(FilterQtMessages);
+  // Qt holds names as Unicode: a file name that is not UTF-8 could not be opened again, and
+  // would fail later as a missing file under a garbled name.
+  for (int i = 1; i < argc; ++i) {
+    if (!QUtf8StringView(argv[i]).isValidUtf8()) {
+      std::fprintf(stderr,
+                   "rxm5620-cli: argument %d is not valid UTF-8; give file names in UTF-8 "
+                   "(rename the file)\n",
+                   i);
+      return 2;
+    }
+  }
   // A serving node runs unattended for months: no platform plugin, nothing of a GUI loaded.
   std::unique_ptr<QCoreApplication> app;
   if (argc > 1 && std::strcmp(argv[1], "serve") == 0) {

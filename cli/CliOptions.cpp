@@ -95,7 +95,8 @@ int ParseCode(const QString& option, const QString& text, int last) {
   bool ok = false;
   const int value = text.toInt(&ok);
   if (!ok || value < 0 || value > last)
-    UsageFailure(QString("%1: \"%2\" is not a code from 0 to %3").arg(option, text).arg(last));
+    UsageFailure(
+        QString("%1: \"%2\" is not a code from 0 to %3").arg(option, text, QString::number(last)));
   return value;
 }
 

@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QLocale>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -146,11 +147,9 @@ QString InstrumentLink::NoAnswerText(int timeoutMs) const {
     why = "the answer did not come whole";
   }
   return QString("%1: no reading within %2 s (%3 requests, %4 bytes in): %5")
-      .arg(options_.port.Name())
-      .arg(timeoutMs / 1000.0)
-      .arg(c.Requests)
-      .arg(c.BytesIn)
-      .arg(why);
+      .arg(options_.port.Name(),
+           QString::number(timeoutMs / 1000.0, 'g', QLocale::FloatingPointShortest),
+           QString::number(c.Requests), QString::number(c.BytesIn), why);
 }
 
 void InstrumentLink::TakeReading(int timeoutMs, int reportedMs) {

@@ -208,8 +208,9 @@ int RecordCommand(const QStringList& arguments) {
     link.Stop();
     Failure(out + ": " + error.Text());
   }
-  Progress(request.quiet,
-           QString("record: recording into %1 for %2 s").arg(out).arg(request.durationMs / 1000.0));
+  Progress(request.quiet, QString("record: recording into %1 for %2 s")
+                              .arg(out, QString::number(request.durationMs / 1000.0, 'g',
+                                                        QLocale::FloatingPointShortest)));
 
   QEventLoop loop;
   StopSignals stopSignals;

@@ -31,9 +31,7 @@ int ParseCount(const QString& option, const QString& text, int minimum) {
   const int value = text.toInt(&ok);
   if (!ok || value < minimum)
     UsageFailure(QString("report: --%1 takes a whole number from %2, not \"%3\"")
-                     .arg(option)
-                     .arg(minimum)
-                     .arg(text));
+                     .arg(option, QString::number(minimum), text));
   return value;
 }
 

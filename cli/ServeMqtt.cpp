@@ -155,11 +155,9 @@ void MqttLink::Lost(const QString& why) {
   inFlight_.clear();
   if (wasConnected || !failureNoted_) {
     emit note(QString("MQTT broker %1:%2 %3: %4; trying again in %5 s")
-                  .arg(options_.host)
-                  .arg(options_.port)
-                  .arg(wasConnected ? "lost" : "not reachable")
-                  .arg(why)
-                  .arg(backoffMs_ / 1000));
+                  .arg(options_.host, QString::number(options_.port),
+                       QString(wasConnected ? "lost" : "not reachable"), why,
+                       QString::number(backoffMs_ / 1000)));
     failureNoted_ = true;
   }
   retry_.start(backoffMs_);
@@ -176,8 +174,8 @@ void MqttLink::OnConnect(mosquitto*, void* self, int rc) {
   link->everConnected_ = true;
   link->failureNoted_ = false;
   link->backoffMs_ = kFirstBackoffMs;
-  emit link->note(
-      QString("MQTT broker %1:%2 connected").arg(link->options_.host).arg(link->options_.port));
+  emit link->note(QString("MQTT broker %1:%2 connected")
+                      .arg(link->options_.host, QString::number(link->options_.port)));
   emit link->connected();
 }
 

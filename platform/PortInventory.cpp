@@ -49,7 +49,7 @@ bool UsbIdentityFromSysfs(const QString& sysfsRoot, const QString& ttyName,
       if (productName.isEmpty()) productName = "USB Serial Device";
       identity.PNPDeviceID =
           QString("USB\\VID_%1&PID_%2\\%3").arg(vendor.toUpper(), product.toUpper(), serial);
-      identity.Name = QString("%1 (COM%2)").arg(productName).arg(portNumber);
+      identity.Name = QString("%1 (COM%2)").arg(productName, QString::number(portNumber));
       return true;
     }
     dir = QFileInfo(dir).path();

@@ -23,6 +23,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/MessageBox.h"
+#include "platform/SafeFile.h"
 #include "platform/SettingsKeys.h"
 #include "platform/TextFit.h"
 #include "record/RecordParameters.h"
@@ -298,6 +299,7 @@ void TRecordForm::OpenClick() {
 
 void TRecordForm::OpenRecordFile(const QString& path) {
   const OpenedRecording opened = ::OpenRecordFile(state_, path);
+  openedFile_ = path;
   int parameters[kRecordChannels];
   for (int c = 0; c < kRecordChannels; ++c) parameters[c] = opened.Parameters[c];
   CaptionChannels(parameters);
@@ -525,6 +527,14 @@ void TRecordForm::GridTimerTimer() {
 void TRecordForm::ExportClick() {
   if (!SaveDialog2.Execute(this)) return;
   const QString target = SaveDialog2.FileName;
+  // Neither the file being recorded into nor the opened one is replaced by its export.
+  try {
+    if (state_.RecordFileReady) CheckNotSameFile(target, state_.RecordFileName);
+    if (!openedFile_.isEmpty()) CheckNotSameFile(target, openedFile_);
+  } catch (const AppError& error) {
+    ShowMessage(QString("Export to \"%1\" failed: %2").arg(target, error.Text()));
+    return;
+  }
   // The recording the chart shows, every sample of it.
   std::array<QString, kRecordChannels> names;
   for (int c = 0; c < kRecordChannels; ++c) names[c] = Names[c]->text();

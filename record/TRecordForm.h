@@ -147,6 +147,7 @@ class TRecordForm : public QDialog {
 
   RecordState& state_;
   Recorder* recorder_;
+  QString openedFile_;  // the record file last opened, which an export may not replace
   RecordChartState chart_;
   TRecSetForm* settings_ = nullptr;
   QImage chartImage_;  // 2400 × 1600, every drawing goes here first

@@ -336,6 +336,51 @@ TEST_F(RecordWindow, ExportAsksBeforeItKeepsTheFile) {
       << "the record file and the export, nothing else";
 }
 
+// An export never replaces the record file it is made from: the one being recorded into
+// (its saves would then go nowhere) or the one opened.
+TEST_F(RecordWindow, ExportRefusesToReplaceItsOwnRecordFile) {
+  Settings("[RecordSet]\nCh0=0\n");
+  auto form = Window();
+  const QString live = dir.filePath("live.qvr");
+  chosen = live;
+  form->NewClick();
+  SamplingMode = kSamplingContinuous;
+  form->StartClick();
+  Tick(*form, 3);
+  form->TimerSaveTimer();
+  const QByteArray recorded = [&] {
+    QFile f(live);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+  }();
+  ASSERT_FALSE(recorded.isEmpty());
+  const QString opened = dir.filePath("opened.qvr");
+  ASSERT_TRUE(QFile::copy(live, opened));
+  ASSERT_TRUE(QFile::link(live, dir.filePath("alias.qvr")));
+
+  answer = QMessageBox::Yes;
+  for (const QString& target : {live, dir.filePath("alias.qvr")}) {
+    boxes.clear();
+    chosen = target;
+    form->ExportClick();
+    ASSERT_EQ(boxes.size(), 1);
+    EXPECT_TRUE(boxes[0].startsWith(QString("Export to \"%1\" failed: ").arg(target)))
+        << boxes[0].toStdString();
+  }
+  form->StopClick();
+  chosen = opened;
+  form->OpenClick();
+  boxes.clear();
+  form->ExportClick();
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("Export to ")) << boxes[0].toStdString();
+
+  for (const QString& path : {live, opened}) {
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), recorded) << path.toStdString();
+  }
+}
+
 // Until New or Open the chart draws no curves and leaves the status bar as the settings
 // wrote it, whatever redraws it.
 TEST_F(RecordWindow, BeforeAFileTheStatusBarKeepsItsTexts) {

@@ -15,8 +15,14 @@ QString ExecutableDir() {
   return exe.isEmpty() ? QDir::currentPath() : QFileInfo(exe).absolutePath();
 }
 
+// The XDG folders count only as absolute paths; a relative one is ignored, as if unset,
+// rather than taken relative to wherever the program happens to be started.
+bool Absolute(const QString& path) {
+  return path.startsWith('/');
+}
+
 QString ConfigHome(const FolderFacts& f) {
-  if (!f.xdgConfigHome.isEmpty()) return f.xdgConfigHome;
+  if (Absolute(f.xdgConfigHome)) return f.xdgConfigHome;
   return QDir(f.home.isEmpty() ? QDir::homePath() : f.home).filePath(".config");
 }
 
@@ -56,7 +62,7 @@ QString SettingsDirectoryFor(const FolderFacts& f) {
 QString PortDirectoryFor(const FolderFacts& f) {
   if (!f.portDirEnv.isEmpty()) return f.portDirEnv;
   if (Portable(f)) return QDir(f.executableDir).filePath("ports");
-  if (!f.xdgRuntimeDir.isEmpty()) return QDir(f.xdgRuntimeDir).filePath("rxm5620/ports");
+  if (Absolute(f.xdgRuntimeDir)) return QDir(f.xdgRuntimeDir).filePath("rxm5620/ports");
   return QDir(ConfigHome(f)).filePath("rxm5620/ports");
 }
 

@@ -39,6 +39,8 @@ const FolderCase kCases[] = {
      "/home/ann/rxm", "/tmp/settings", "/home/ann/rxm/ports"},
     {"RXM5620_PORT_DIR set", Facts(false, false, "", "", "/run/user/1000", "/tmp/ports"),
      "/usr/share/rxm5620", "/home/ann/.config/rxm5620", "/tmp/ports"},
+    {"relative XDG folders are ignored", Facts(false, false, "", "cfg", "run/user"),
+     "/usr/share/rxm5620", "/home/ann/.config/rxm5620", "/home/ann/.config/rxm5620/ports"},
     {"installed, run by root, who may write /usr/bin", Facts(true, false),
      "/home/ann/share/rxm5620", "/home/ann/.config/rxm5620", "/home/ann/.config/rxm5620/ports"},
 };

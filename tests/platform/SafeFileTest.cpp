@@ -112,7 +112,11 @@ TEST(SafeFile, AnOutputThatIsItsInputIsRefused) {
   ASSERT_TRUE(QFile::link(input, dir.filePath("alias")));
   EXPECT_THROW(CheckNotSameFile(input, input), AppError);
   EXPECT_THROW(CheckNotSameFile(dir.filePath("alias"), input), AppError);
-  ASSERT_TRUE(QFile::link(dir.filePath("same.qvr"), dir.filePath("hard")) || true);
+  // A hard link is the same file under another name.
+  ASSERT_EQ(::link(QFile::encodeName(input).constData(),
+                   QFile::encodeName(dir.filePath("hard")).constData()),
+            0);
+  EXPECT_THROW(CheckNotSameFile(dir.filePath("hard"), input), AppError);
   EXPECT_NO_THROW(CheckNotSameFile(dir.filePath("other.csv"), input));
   EXPECT_EQ(Content(input), "record");
 }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "MainWindowFixture.h"
 #include "app/TMainForm.h"
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
@@ -15,36 +16,12 @@
 
 namespace {
 
-class ComtradeMenu : public ::testing::Test {
+class ComtradeMenu : public MainWindowTest {
  protected:
   void SetUp() override {
-    qputenv("RXM5620_CONFIG_DIR", dir.path().toLocal8Bit());
-    previousDialog_ = FileDialog::SetHandler([this](const FileDialog& d) {
-      dialogs << d.FileName + "|" + d.Filter;
-      return answer;
-    });
-    previousBox_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-      boxes << r.caption + "|" + r.text;
-      return reply;
-    });
+    MainWindowTest::SetUp();
     ReadMeasurementFile(RXM_FIXTURES_DIR "/known-reading.qvm", MeasurementData);
   }
-  void TearDown() override {
-    FileDialog::SetHandler(previousDialog_);
-    SetMessageBoxHandler(previousBox_);
-    qunsetenv("RXM5620_CONFIG_DIR");
-    InitMeasurementRecord(MeasurementData);
-  }
-
-  QTemporaryDir dir;
-  TMainForm form;
-  QString answer;
-  QMessageBox::StandardButton reply = QMessageBox::Yes;
-  QStringList dialogs, boxes;
-
- private:
-  FileDialog::Handler previousDialog_;
-  MessageBoxHandler previousBox_;
 };
 
 TEST_F(ComtradeMenu, TheEntryWritesTheReadingWithTheProjectNameAsStation) {

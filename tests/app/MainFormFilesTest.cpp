@@ -8,6 +8,7 @@
 #include <QUrl>
 #include <cstring>
 
+#include "MainWindowFixture.h"
 #include "app/Pictures.h"
 #include "app/TMainForm.h"
 #include "model/MeasurementModel.h"
@@ -26,37 +27,7 @@ QByteArray RecordBytes() {
   return QByteArray(reinterpret_cast<const char*>(&MeasurementData), sizeof MeasurementData);
 }
 
-class MainFormFiles : public ::testing::Test {
- protected:
-  void SetUp() override {
-    qputenv("RXM5620_CONFIG_DIR", dir.path().toLocal8Bit());
-    previousDialog_ = FileDialog::SetHandler([this](const FileDialog& d) {
-      dialogs << d.FileName + "|" + d.Filter;
-      return answer;
-    });
-    previousBox_ = SetMessageBoxHandler([this](const MessageBoxRequest& r) {
-      questions << r.caption + "|" + r.text;
-      return reply;
-    });
-    InitMeasurementRecord(MeasurementData);
-  }
-  void TearDown() override {
-    FileDialog::SetHandler(previousDialog_);
-    SetMessageBoxHandler(previousBox_);
-    qunsetenv("RXM5620_CONFIG_DIR");
-  }
-
-  QTemporaryDir dir;
-  TMainForm form;
-  QString answer;
-  QMessageBox::StandardButton reply = QMessageBox::Yes;
-  QStringList dialogs;
-  QStringList questions;
-
- private:
-  FileDialog::Handler previousDialog_;
-  MessageBoxHandler previousBox_;
-};
+using MainFormFiles = MainWindowTest;
 
 TEST_F(MainFormFiles, SaveThenOpenRestoresTheReading) {
   MeasurementData.Set.Channel[1].VoltageTrms = 231.5f;
@@ -66,7 +37,7 @@ TEST_F(MainFormFiles, SaveThenOpenRestoresTheReading) {
   form.SeSkinSpeedButton2->click();
   EXPECT_EQ(dialogs, QStringList{"TestFile.qvm|Quvex measurement file(.qvm)|*.qvm"});
   EXPECT_EQ(Read(answer), saved);
-  EXPECT_TRUE(questions.isEmpty()) << "a new file needs no question";
+  EXPECT_TRUE(boxes.isEmpty()) << "a new file needs no question";
 
   InitMeasurementRecord(MeasurementData);
   form.SeSkinSpeedButton1->click();
@@ -84,7 +55,7 @@ TEST_F(MainFormFiles, AnsweringNoToFileExistsLeavesTheFileUntouched) {
   answer = path;
   reply = QMessageBox::No;
   form.Save1->trigger();
-  EXPECT_EQ(questions, QStringList{"File exists|The file already exists, overwrite?"});
+  EXPECT_EQ(boxes, QStringList{"File exists|The file already exists, overwrite?"});
   EXPECT_EQ(Read(path), "older content");
   reply = QMessageBox::Yes;
   form.Save1->trigger();
@@ -95,7 +66,7 @@ TEST_F(MainFormFiles, CancelledDialogsDoNothingAndAShortFileIsRefused) {
   answer.clear();
   form.Open1->trigger();
   form.Save1->trigger();
-  EXPECT_TRUE(questions.isEmpty());
+  EXPECT_TRUE(boxes.isEmpty());
 
   answer = dir.filePath("short.qvm");
   QFile file(answer);
@@ -105,8 +76,8 @@ TEST_F(MainFormFiles, CancelledDialogsDoNothingAndAShortFileIsRefused) {
   const QByteArray before = RecordBytes();
   reply = QMessageBox::Ok;
   form.Open1->trigger();
-  ASSERT_EQ(questions.size(), 1);
-  EXPECT_TRUE(questions[0].startsWith("Quvex RXM5620|Read beyond end of file"));
+  ASSERT_EQ(boxes.size(), 1);
+  EXPECT_TRUE(boxes[0].startsWith("Quvex RXM5620|Read beyond end of file"));
   EXPECT_EQ(RecordBytes(), before);
 }
 
@@ -143,9 +114,9 @@ TEST_F(MainFormFiles, TheManualSaysWhereItIsWhenNoViewerOpensIt) {
   form.Manual1->trigger();
   qputenv("PATH", path);
   if (!browser.isNull()) qputenv("BROWSER", browser);
-  EXPECT_EQ(questions, QStringList{"Quvex RXM5620|No PDF viewer is set up to open the user's "
-                                   "manual; it is at " +
-                                   DataFile("Handbook.pdf")});
+  EXPECT_EQ(boxes, QStringList{"Quvex RXM5620|No PDF viewer is set up to open the user's "
+                               "manual; it is at " +
+                               DataFile("Handbook.pdf")});
 }
 
 TEST_F(MainFormFiles, MenusAndButtonsStartAsTheyShould) {

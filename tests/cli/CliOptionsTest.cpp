@@ -87,7 +87,8 @@ TEST(CliOptions, RecordParametersAndCodes) {
 
   EXPECT_EQ(ParseCode("--step", "0", 11), 0);
   EXPECT_EQ(ParseCode("--step", "11", 11), 11);
-  for (const char* bad : {"12", "-1", "1.0", "one", ""}) {
+  // "%3" is told as typed, not taken for a placeholder of the message.
+  for (const char* bad : {"12", "-1", "1.0", "one", "", "%3"}) {
     EXPECT_EQ(UsageError([&] { ParseCode("--step", bad, 11); }),
               QString("--step: \"%1\" is not a code from 0 to 11").arg(bad))
         << bad;

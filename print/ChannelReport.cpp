@@ -242,12 +242,7 @@ QString HarmonicRmsText(float rms) {
 void DrawChannelReport(QPainter& painter, int W, int H, const ChannelBlock& printed, int channel,
                        const PrintInfo& info) {
   const ChannelBlock block = printed;  // the page's own copy
-  const PageFrame page = MakePageFrame(W, H);
-  painter.save();
-  painter.setBrush(report::kWhite);
-  painter.setBackground(report::kWhite);
-  painter.setBackgroundMode(Qt::OpaqueMode);
-  painter.setRenderHint(QPainter::Antialiasing, false);
+  const PageFrame page = BeginReportPage(painter, W, H);
 
   DrawReportHeader(painter, page, QString("Channel %1 /Page %1").arg(channel), 0.8);
 

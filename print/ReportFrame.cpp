@@ -20,6 +20,15 @@ PageFrame MakePageFrame(int W, int H) {
   return page;
 }
 
+PageFrame BeginReportPage(QPainter& painter, int W, int H) {
+  painter.save();
+  painter.setBrush(report::kWhite);
+  painter.setBackground(report::kWhite);
+  painter.setBackgroundMode(Qt::OpaqueMode);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  return MakePageFrame(W, H);
+}
+
 QFont ReportFont(const QString& family, double points) {
   QFont font(family);
   font.setFamilies({family, "DejaVu Sans", "WenQuanYi Zen Hei", "Noto Sans CJK SC"});

@@ -20,6 +20,9 @@ struct PageFrame {
   bool Portrait() const { return H > W; }
 };
 PageFrame MakePageFrame(int W, int H);
+// Saves the painter's state and sets what every page draws with: white, opaque text
+// backgrounds and no antialiasing. The page ends with painter.restore().
+PageFrame BeginReportPage(QPainter& painter, int W, int H);
 
 namespace report {
 inline const QColor kBlack(0, 0, 0);

@@ -233,12 +233,7 @@ void DrawThreePhaseReport(QPainter& painter, int W, int H, const MeasurementReco
                           int pageNumber, const VectorChoice& vectors, const PrintInfo& info) {
   // The page's own copy; a record is large, so it lives on the heap.
   const auto record = std::make_unique<MeasurementRecord>(printed);
-  const PageFrame page = MakePageFrame(W, H);
-  painter.save();
-  painter.setBrush(report::kWhite);
-  painter.setBackground(report::kWhite);
-  painter.setBackgroundMode(Qt::OpaqueMode);
-  painter.setRenderHint(QPainter::Antialiasing, false);
+  const PageFrame page = BeginReportPage(painter, W, H);
   DrawReportHeader(painter, page, QString("Three-phase analysis /Page %1").arg(pageNumber), 0.7);
   int stripHeight = 0;
   DrawSamplingBox(painter, page, record->Set, stripHeight);

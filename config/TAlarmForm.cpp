@@ -134,17 +134,12 @@ TAlarmForm::TAlarmForm(QWidget* parent) : QDialog(parent) {
     connect(DataSets[a], &QComboBox::activated, this, [this, a] { DataSetChange(a); });
   }
 
-  auto button = [&](const char* text, const char* name, int left) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    // Narrow: "Reading from instruments" has no room to grow beside its neighbour.
-    b->setFont(NarrowFont(b->font()));
-    b->setGeometry(left, 482, 160, 30);
-    return b;
-  };
-  Button3 = button("Reading from instruments", "Button3", 16);
-  Button1 = button("Save to instrument", "Button1", 192);
-  Button2 = button("Exit", "Button2", 368);
+  // Narrow: "Reading from instruments" has no room to grow beside its neighbour.
+  Button3 = MakeButton(this, "Reading from instruments", "Button3", {16, 482, 160, 30},
+                       ButtonFit::Narrow);
+  Button1 =
+      MakeButton(this, "Save to instrument", "Button1", {192, 482, 160, 30}, ButtonFit::Narrow);
+  Button2 = MakeButton(this, "Exit", "Button2", {368, 482, 160, 30}, ButtonFit::Narrow);
   SeSkinStatusBar1 = new StatusPanel(this);
   SeSkinStatusBar1->setObjectName("SeSkinStatusBar1");
   SeSkinStatusBar1->setGeometry(0, 523, 543, 24);

@@ -30,12 +30,8 @@ QString Utf8(const char* text) {
 }
 
 // A button of the window; the small ones keep only a pixel of padding for their glyphs.
-QPushButton* MakeButton(QWidget* in, const QString& name, const QString& text, QRect at) {
-  auto* b = new QPushButton(text, in);
-  b->setObjectName(name);
-  b->setGeometry(at);
-  if (at.width() < 50) UseGlyphPadding(b);
-  return b;
+QPushButton* CalibrateButton(QWidget* in, const QString& name, const QString& text, QRect at) {
+  return MakeButton(in, text, name, at, at.width() < 50 ? ButtonFit::Glyph : ButtonFit::Designed);
 }
 
 }  // namespace
@@ -62,7 +58,7 @@ TCalibrateForm::TCalibrateForm(QWidget* parent) : QDialog(parent) {
     e->setValidator(keys);
     return e;
   };
-  const auto button = MakeButton;
+  const auto button = CalibrateButton;
 
   const int voltageButton[3] = {1, 17, 29}, currentButton[3] = {2, 18, 30};
   const int referenceFirst[3] = {9, 21, 33};
@@ -137,7 +133,7 @@ TCalibrateForm::TCalibrateForm(QWidget* parent) : QDialog(parent) {
 
 // The lock, band and sampling buttons and the hidden temperature options.
 void TCalibrateForm::BuildCommandButtons() {
-  const auto button = MakeButton;
+  const auto button = CalibrateButton;
   Button1 = button(this, "Button1", Utf8("开锁"), {16, 340, 70, 26});
   SeSkinButton3 = button(this, "SeSkinButton3", Utf8("窄频"), {96, 340, 70, 26});
   SeSkinButton4 = button(this, "SeSkinButton4", Utf8("宽频"), {176, 340, 70, 26});

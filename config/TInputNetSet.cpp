@@ -131,15 +131,12 @@ TInputNetSet::TInputNetSet(QWidget* parent) : QDialog(parent) {
   SeSkinComboBox3 = combo(trigger, "SeSkinComboBox3",
                           {"Signal zero-crossing", "Signal fundamental"}, {10, 22, 200, 22});
 
-  auto button = [&](const char* text, const char* name, int left) {
-    auto* b = new QPushButton(text, this);
-    b->setObjectName(name);
-    b->setGeometry(left, 480, ButtonWidth(*b, 170), 30);
-    return b;
-  };
-  SeSkinButton2 = button("Reading from instruments", "SeSkinButton2", 20);
-  SeSkinButton1 = button("Save to instrument", "SeSkinButton1", 208);
-  SeSkinButton3 = button("Exit", "SeSkinButton3", 396);
+  SeSkinButton2 = MakeButton(this, "Reading from instruments", "SeSkinButton2", {20, 480, 170, 30},
+                             ButtonFit::Widened);
+  SeSkinButton1 = MakeButton(this, "Save to instrument", "SeSkinButton1", {208, 480, 170, 30},
+                             ButtonFit::Widened);
+  SeSkinButton3 =
+      MakeButton(this, "Exit", "SeSkinButton3", {396, 480, 170, 30}, ButtonFit::Widened);
   SeSkinStatusBar1 = new StatusPanel(this);
   SeSkinStatusBar1->setObjectName("SeSkinStatusBar1");
   SeSkinStatusBar1->setGeometry(0, 541, 588, 24);

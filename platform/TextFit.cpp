@@ -25,6 +25,17 @@ int ButtonWidth(const QPushButton& button, int design) {
   return std::max(design, textWidth + icon + kSkinButtonMargin);
 }
 
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& name, QRect geometry,
+                        ButtonFit fit) {
+  auto* button = new QPushButton(text, parent);
+  button->setObjectName(name);
+  if (fit == ButtonFit::Narrow) button->setFont(NarrowFont(button->font()));
+  if (fit == ButtonFit::Widened) geometry.setWidth(ButtonWidth(*button, geometry.width()));
+  if (fit == ButtonFit::Glyph) UseGlyphPadding(button);
+  button->setGeometry(geometry);
+  return button;
+}
+
 void UseGlyphPadding(QPushButton* button) {
   button->setStyleSheet("QPushButton { padding: 0px 1px; }");
 }

@@ -46,15 +46,9 @@ TEnterInfoForm::TEnterInfoForm(QWidget* parent, const IniFile& file)
   SeSkinRadioButton2->setObjectName("SeSkinRadioButton2");
   SeSkinRadioButton2->move(336, 144);
 
-  auto button = [&](const char* caption, const char* name, int left) {
-    auto* b = new QPushButton(caption, this);
-    b->setObjectName(name);
-    b->setGeometry(left, 208, 75, 25);
-    return b;
-  };
-  SeSkinButton1 = button("Enter", "SeSkinButton1", 96);
-  SeSkinButton2 = button("Cancel", "SeSkinButton2", 184);
-  SeSkinButton3 = button("Exit", "SeSkinButton3", 272);
+  SeSkinButton1 = MakeButton(this, "Enter", "SeSkinButton1", {96, 208, 75, 25});
+  SeSkinButton2 = MakeButton(this, "Cancel", "SeSkinButton2", {184, 208, 75, 25});
+  SeSkinButton3 = MakeButton(this, "Exit", "SeSkinButton3", {272, 208, 75, 25});
   ConnectHandler(SeSkinButton1, &QPushButton::clicked, this, [this] { SeSkinButton1Click(); });
   ConnectHandler(SeSkinButton2, &QPushButton::clicked, this, [this] { SeSkinButton2Click(); });
   ConnectHandler(SeSkinButton3, &QPushButton::clicked, this, [this] { SeSkinButton3Click(); });

@@ -8,6 +8,7 @@
 #include "display/PlotDrawing.h"
 #include "model/DateTimeText.h"
 #include "model/ValueFormat.h"
+#include "record/ColumnSpans.h"
 
 const QColor kRecordChannelColours[kRecordChannels] = {QColor(0, 128, 0),   QColor(255, 0, 0),
                                                        QColor(0, 0, 255),   QColor(128, 0, 0),
@@ -145,26 +146,30 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
       QVector<QLine> segments(points);
       std::vector<int> ys(static_cast<size_t>(points));
       const CurveArea area{16, H / 2, H - 16, 0, H};
+      ColumnSpans spans;
       if (state.Envelope && zoom > 1) {
         // All bars first, so that no channel's envelope covers another's curve.
         std::vector<int> bottoms(static_cast<size_t>(points));
-        QVector<QLine> bars;
-        bars.reserve(points);
         for (int c = 0; c < kRecordChannels; ++c) {
           EnvelopeBars(data.Buffers->Values[c], data.Summary, c, newest, zoom,
                        state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, ys, bottoms,
                        state.OverflowHigh[c], state.OverflowLow[c]);
           if (!state.ChannelVisible[c]) continue;
-          bars.clear();
           for (int j = 0; j < points; ++j) {
             const int top = ys[static_cast<size_t>(j)], bottom = bottoms[static_cast<size_t>(j)];
-            if (top <= bottom && bottom >= 0 && top <= H)
-              bars.append(QLine(j, std::max(top, 0), j, std::min(bottom, H)));
+            if (bottom >= 0 && top <= H) spans.Add(j, std::max(top, 0), std::min(bottom, H));
           }
-          painter.setPen(QPen(EnvelopeColour(kRecordChannelColours[c], background), 1));
-          painter.drawLines(bars.constData(), static_cast<int>(bars.size()));
+          spans.Fill(painter, EnvelopeColour(kRecordChannelColours[c], background));
         }
       }
+      // On an image, segments well inside it are painted as the exact pixels their lines
+      // would paint, joined row by row: a tall segment is then no longer one span per row.
+      constexpr int kCurvePen = 2;
+      constexpr int kMargin = kCurvePen + 3;
+      const QRect inner = PaintsPixelsOnAnImage(painter)
+                              ? QRect(0, 0, painter.device()->width(), painter.device()->height())
+                                    .adjusted(kMargin, kMargin, -kMargin, -kMargin)
+                              : QRect();
       for (int c = 0; c < kRecordChannels; ++c) {
         CurvePoints(data.Buffers->Values[c], newest, zoom, state.ChannelScale[c], (H - 32) / 500.0,
                     state.RangeMode, area, ys, state.OverflowHigh[c], state.OverflowLow[c]);
@@ -174,13 +179,21 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
         const QColor colour = kRecordChannelColours[c];
         if (state.ChannelVisible[c]) {
           texts.MarkerTop[c] = line.point(0).y() - 7;
-          painter.setPen(QPen(colour, 2, Qt::SolidLine));
-          painter.setBrush(Qt::NoBrush);
           // The polyline as separate segments: a wide pen strokes a long zigzag polyline as
           // one self-overlapping outline, hundreds of times slower than its segments.
-          for (int j = 1; j < points; ++j)
-            segments[j - 1] = QLine(line.point(j - 1), line.point(j));
-          painter.drawLines(segments.constData(), points - 1);
+          int lines = 0;
+          for (int j = 1; j < points; ++j) {
+            const QPoint a = line.point(j - 1), b = line.point(j);
+            if (inner.contains(a) && inner.contains(b)) {
+              spans.Add(LineShape(b.y() - a.y(), kCurvePen), a.x(), a.y());
+            } else {
+              segments[lines++] = QLine(a, b);
+            }
+          }
+          painter.setPen(QPen(colour, kCurvePen, Qt::SolidLine));
+          painter.setBrush(Qt::NoBrush);
+          painter.drawLines(segments.constData(), lines);
+          spans.Fill(painter, colour);
         }
         painter.setPen(QPen(colour, 1, Qt::SolidLine));
         painter.setBrush(colour);

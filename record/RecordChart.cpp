@@ -148,16 +148,36 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
       const CurveArea area{16, H / 2, H - 16, 0, H};
       ColumnSpans spans;
       if (state.Envelope && zoom > 1) {
-        // All bars first, so that no channel's envelope covers another's curve.
-        std::vector<int> bottoms(static_cast<size_t>(points));
+        // All bars first, so that no channel's envelope covers another's curve. Each bar is
+        // clamped to the chart and empty (top > bottom) where it has no number.
+        std::vector<int> tops[kRecordChannels], bottoms[kRecordChannels];
         for (int c = 0; c < kRecordChannels; ++c) {
+          tops[c].resize(static_cast<size_t>(points));
+          bottoms[c].resize(static_cast<size_t>(points));
           EnvelopeBars(data.Buffers->Values[c], data.Summary, c, newest, zoom,
-                       state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, ys, bottoms,
-                       state.OverflowHigh[c], state.OverflowLow[c]);
+                       state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, tops[c],
+                       bottoms[c], state.OverflowHigh[c], state.OverflowLow[c]);
+          for (int j = 0; j < points; ++j) {
+            int& top = tops[c][static_cast<size_t>(j)];
+            int& bottom = bottoms[c][static_cast<size_t>(j)];
+            if (!state.ChannelVisible[c] || bottom < 0 || top > H) top = 1, bottom = 0;
+            top = std::max(top, 0);
+            bottom = std::min(bottom, H);
+          }
+        }
+        for (int c = 0; c < kRecordChannels; ++c) {
           if (!state.ChannelVisible[c]) continue;
           for (int j = 0; j < points; ++j) {
-            const int top = ys[static_cast<size_t>(j)], bottom = bottoms[static_cast<size_t>(j)];
-            if (bottom >= 0 && top <= H) spans.Add(j, std::max(top, 0), std::min(bottom, H));
+            const size_t k = static_cast<size_t>(j);
+            int top = tops[c][k], bottom = bottoms[c][k];
+            // What a later channel's bar paints over is left out: its ends, or all of it.
+            for (int d = c + 1; d < kRecordChannels && top <= bottom; ++d) {
+              const int over = tops[d][k], under = bottoms[d][k];
+              if (over > under || under < top || over > bottom) continue;
+              if (over <= top) top = under + 1;
+              if (under >= bottom) bottom = over - 1;
+            }
+            spans.Add(j, top, bottom);
           }
           spans.Fill(painter, EnvelopeColour(kRecordChannelColours[c], background));
         }

@@ -147,4 +147,61 @@ TEST(ColumnSpans, TheChartsCurvesAreThePixelsOfTheirLines) {
   }
 }
 
+// Where no curve, triangle or text is, a pixel is the tint of the last visible channel whose
+// bar covers it, whatever was left out of the earlier bars; elsewhere the chart is as
+// without the envelope.
+TEST(ColumnSpans, EachPixelOfTheEnvelopeIsTheLastBarCoveringIt) {
+  const QColor back(Qt::black), grid(0, 128, 128);
+  for (const int zoom : {3, 560}) {
+    for (const int range : {0, 1}) {
+      for (const bool f : {true, false}) {  // F's bars reach over the whole chart
+        RecordChartState chart;
+        chart.Live.Zoom = zoom;
+        chart.RangeMode = range;
+        chart.ChannelVisible[4] = false;
+        chart.ChannelVisible[5] = f;
+        const ChartData data = ShownRecording(Recordings(), 0);
+        QImage with(800, 500, QImage::Format_RGB32), without(800, 500, QImage::Format_RGB32);
+        {
+          QPainter painter(&with);
+          DrawRecordChart(painter, 800, 500, chart, data, back, grid, QLocale::c());
+        }
+        RecordChartState off = chart;
+        off.Envelope = false;
+        {
+          QPainter painter(&without);
+          DrawRecordChart(painter, 800, 500, off, data, back, grid, QLocale::c());
+        }
+        const int points = std::min(800, (data.Last - chart.Live.Offset) / zoom);
+        std::vector<int> tops[kRecordChannels], bottoms[kRecordChannels];
+        for (int c = 0; c < kRecordChannels; ++c) {
+          tops[c].resize(static_cast<size_t>(points));
+          bottoms[c].resize(static_cast<size_t>(points));
+          bool high = false, low = false;
+          EnvelopeBars(data.Buffers->Values[c], data.Summary, c, data.Last, zoom,
+                       chart.ChannelScale[c], (500 - 32) / 500.0, range, {16, 250, 484, 0, 500},
+                       tops[c], bottoms[c], high, low);
+        }
+        int wrong = 0;
+        // Above the texts of the bottom line.
+        for (int y = 0; y < 500 - 16; ++y) {
+          for (int x = 0; x < points; ++x) {
+            const QRgb plain = without.pixel(x, y);
+            QRgb expected = plain;
+            if (plain == back.rgb() || plain == grid.rgb()) {
+              for (int c = 0; c < kRecordChannels; ++c) {
+                const size_t k = static_cast<size_t>(x);
+                if (chart.ChannelVisible[c] && tops[c][k] <= y && y <= bottoms[c][k])
+                  expected = EnvelopeColour(kRecordChannelColours[c], back).rgb();
+              }
+            }
+            if (with.pixel(x, y) != expected) ++wrong;
+          }
+        }
+        EXPECT_EQ(wrong, 0) << "zoom " << zoom << " range " << range << " F " << f;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -103,6 +103,40 @@ BENCHMARK(BM_ChartRedrawOfAZigzag)
     ->Arg(1)
     ->Unit(benchmark::kMillisecond);
 
+// Every column jumps by a different height: noise over the whole chart.
+void BM_ChartRedrawOfNoise(benchmark::State& st) {
+  static RecordState* noise = [] {
+    auto* s = new RecordState;
+    s->Allocate();
+    unsigned seed = 12345;
+    for (int i = 0; i < kRecordCapacity; ++i) {
+      for (int c = 0; c < kRecordChannels; ++c) {
+        seed = seed * 1103515245u + 12345u;
+        s->Live.Values[c][i] = static_cast<float>((seed >> 8) % 1600) / 10.0f;
+      }
+    }
+    s->SampleCount = kRecordCapacity;
+    s->RecordFileReady = true;
+    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
+    return s;
+  }();
+  QImage image(2400, 1600, QImage::Format_RGB32);
+  RecordChartState chart;
+  chart.Live.Zoom = 560;
+  chart.Envelope = st.range(0) != 0;
+  const ChartData data = ShownRecording(*noise, 0);
+  for (auto _ : st) {
+    QPainter painter(&image);
+    benchmark::DoNotOptimize(
+        DrawRecordChart(painter, 800, 500, chart, data, Qt::black, QColor(0, 128, 128)).Points);
+  }
+}
+BENCHMARK(BM_ChartRedrawOfNoise)
+    ->ArgName("envelope")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond);
+
 // The summary of a full file, built once when it is opened.
 void BM_SummaryOfAFullRecording(benchmark::State& st) {
   RecordState& recording = FullRecording();

@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -12,6 +13,7 @@
 #include "files/MeasurementFile.h"
 #include "platform/Errors.h"
 #include "platform/SafeFile.h"
+#include "record/RecordParameters.h"
 #include "record/RecordState.h"
 
 namespace {
@@ -64,6 +66,55 @@ OpenedRecording OpenRecordingOrFail(const QString& path) {
     Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
                 .arg(path, QString::number(kRecordBlockSize)));
   return opened;
+}
+
+namespace {
+
+// A text of the six parameter names of a record file.
+QString ParameterList(const OpenedRecording& opened) {
+  QStringList names;
+  for (const uint8_t p : opened.Parameters) names << ParameterDisplayName(p);
+  return names.join(", ");
+}
+
+}  // namespace
+
+void OpenSeriesOrFail(const QStringList& paths, RecordingSeries& series) {
+  series.Paths = paths;
+  series.First = OpenRecordingOrFail(paths.front());
+  const SampleBuffers* previous = &Recording.Opened;
+  int previousCount = series.First.Count;
+  for (int k = 1; k < paths.size(); ++k) {
+    const QString& path = paths[k];
+    auto later = std::make_unique<RecordingSeries::Later>();
+    for (int c = 0; c < kRecordChannels; ++c) {
+      later->Values[c].assign(kRecordCapacity, 0.0f);
+      later->Buffers.Values[c] = later->Values[c].data();
+    }
+    later->Times.assign(kRecordCapacity, 0.0);
+    later->Buffers.Times = later->Times.data();
+    try {
+      later->Opened = ReadRecordFile(path, later->Buffers, Recording.ReadBlock);
+    } catch (const AppError& error) {
+      Failure(path + ": " + error.Text());
+    }
+    const OpenedRecording& opened = later->Opened;
+    if (opened.Records == 0)
+      Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
+                  .arg(path, QString::number(kRecordBlockSize)));
+    if (!std::equal(std::begin(opened.Parameters), std::end(opened.Parameters),
+                    std::begin(series.First.Parameters)))
+      Failure(QString("%1: records %2, where %3 records %4: not files of one recording")
+                  .arg(path, ParameterList(opened), paths.front(), ParameterList(series.First)));
+    if (opened.Count > 0 && previousCount > 0 &&
+        later->Buffers.Times[0] < previous->Times[previousCount - 1])
+      Failure(QString("%1: begins before %2 ends: give the files in the order they were "
+                      "recorded")
+                  .arg(path, paths[k - 1]));
+    previous = &later->Buffers;
+    previousCount = opened.Count;
+    series.Others.push_back(std::move(later));
+  }
 }
 
 void CheckOutputOrFail(const QString& path) {

@@ -43,6 +43,7 @@ struct RecordRequest {
   QString out;
   int timeoutMs = 0;
   bool quiet = false;
+  bool rotate = false;
 };
 
 // Parses the record command's line; false when it only asked for help or the list.
@@ -63,12 +64,16 @@ bool ParseRecordRequest(const QStringList& arguments, RecordRequest& request) {
       {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
       {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
       {"out", "The record file (.qvr); an existing one is replaced.", "FILE.qvr"},
+      {"rotate",
+       "When the file is full (450000 samples), closes it and goes on in FILE-2.qvr, "
+       "FILE-3.qvr, … (existing ones are replaced); without it a full file ends the "
+       "recording."},
       {"timeout", "Seconds to wait for the first reading (default 20).", "S", "20"},
       {"quiet", "No progress lines."},
   });
   if (!ParseCommandLine(parser, arguments,
                         "--port PORT --params P1,…,P6 --step S --save V --duration D --out "
-                        "FILE.qvr [options]"))
+                        "FILE.qvr [--rotate] [options]"))
     return false;
   if (parser.isSet("list-params")) {
     for (int k = 0; k < kParameterCount; ++k)
@@ -85,6 +90,7 @@ bool ParseRecordRequest(const QStringList& arguments, RecordRequest& request) {
   request.out = Required(parser, "out");
   request.timeoutMs = static_cast<int>(ParseSeconds("--timeout", parser.value("timeout")) * 1000);
   request.quiet = parser.isSet("quiet");
+  request.rotate = parser.isSet("rotate");
   return true;
 }
 
@@ -101,11 +107,16 @@ void ReportRecorder(Recorder& recorder, const RecordRequest& request) {
   QObject::connect(&recorder, &Recorder::readingsResumed, [port] {
     std::fprintf(stderr, "rxm5620-cli: %s: readings come again\n", port.constData());
   });
-  QObject::connect(&recorder, &Recorder::saveFailed, [out = request.out](const QString& problem) {
-    std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(out), qPrintable(problem));
+  QObject::connect(&recorder, &Recorder::saveFailed, [](const QString& problem) {
+    std::fprintf(stderr, "rxm5620-cli: %s: %s\n", qPrintable(Recording.RecordFileName),
+                 qPrintable(problem));
   });
-  QObject::connect(&recorder, &Recorder::saved,
-                   [&request] { Progress(request.quiet, RecordSizeText(request.out)); });
+  QObject::connect(&recorder, &Recorder::saved, [&request] {
+    Progress(request.quiet, RecordSizeText(Recording.RecordFileName));
+  });
+  QObject::connect(&recorder, &Recorder::rotated, [&request](const QString& next) {
+    Progress(request.quiet, QString("record: the file is full; going on in %1").arg(next));
+  });
 }
 
 QString RecordSizeText(const QString& out) {
@@ -135,35 +146,48 @@ int ExportCommand(const QStringList& arguments) {
       {"quiet", "No progress lines."},
   });
   parser.addPositionalArgument("FILE",
-                               "The record file (.qvr), or with --comtrade the "
-                               "measurement file (.qvm).");
+                               "The record file (.qvr), or several of one recording in the "
+                               "order they were recorded (as record --rotate writes them), "
+                               "exported as one; or with --comtrade the measurement file "
+                               "(.qvm).",
+                               "FILE…");
   if (!ParseCommandLine(parser, arguments,
-                        "FILE.qvr (--xlsx OUT.xlsx | --csv OUT.csv) [--time iso|local] | "
-                        "FILE.qvm --comtrade OUT [--ascii]"))
+                        "FILE.qvr [FILE-2.qvr …] (--xlsx OUT.xlsx | --csv OUT.csv) [--time "
+                        "iso|local] | FILE.qvm --comtrade OUT [--ascii]"))
     return kExitDone;
-  const QString path = OnePositional(parser, "FILE.qvr");
   if (parser.isSet("xlsx") + parser.isSet("csv") + parser.isSet("comtrade") != 1)
     UsageFailure("export: give one of --xlsx OUT.xlsx, --csv OUT.csv and --comtrade OUT");
   if (parser.isSet("ascii") && !parser.isSet("comtrade"))
     UsageFailure("export: --ascii goes with --comtrade");
   if (parser.isSet("comtrade"))
-    return ExportComtrade(path, parser.value("comtrade"), parser.isSet("ascii"));
+    return ExportComtrade(OnePositional(parser, "FILE.qvm"), parser.value("comtrade"),
+                          parser.isSet("ascii"));
+  const QStringList paths = parser.positionalArguments();
+  if (paths.isEmpty()) UsageFailure("FILE.qvr is missing");
   const bool csv = parser.isSet("csv");
   const QString target = parser.value(csv ? "csv" : "xlsx");
   const bool quiet = parser.isSet("quiet");
   const QString time = parser.value("time");
   if (time != "iso" && time != "local")
     UsageFailure(QString("export: --time is iso or local, not \"%1\"").arg(time));
-  CheckNotInputOrFail(target, path);
+  for (const QString& path : paths) CheckNotInputOrFail(target, path);
 
-  const OpenedRecording opened = OpenRecordingOrFail(path);
-  if (Damaged(opened)) {
-    Progress(quiet, QString("%1: the file is damaged: %2 samples of %3 records read")
-                        .arg(path, QString::number(opened.Count), QString::number(opened.Records)));
-  }
+  RecordingSeries series;
+  OpenSeriesOrFail(paths, series);
+  const OpenedRecording& opened = series.First;
+  auto tellDamage = [&](const QString& path, const OpenedRecording& file) {
+    if (Damaged(file))
+      Progress(quiet, QString("%1: the file is damaged: %2 samples of %3 records read")
+                          .arg(path, QString::number(file.Count), QString::number(file.Records)));
+  };
+  tellDamage(paths.front(), opened);
+  for (size_t k = 0; k < series.Others.size(); ++k)
+    tellDamage(paths[static_cast<qsizetype>(k) + 1], series.Others[k]->Opened);
 
   ExportInput input = ExportInputOf(Recording, 1, RecordedNames(opened));
   input.Times = time == "iso" ? ExportTimes::Iso : ExportTimes::Local;
+  for (const auto& later : series.Others)
+    input.More.push_back({&later->Buffers, later->Opened.Count});
   QElapsedTimer sinceLine;
   sinceLine.start();
   const ExportResult result =
@@ -194,6 +218,7 @@ int RecordCommand(const QStringList& arguments) {
   for (int c = 0; c < kRecordChannels; ++c) Recording.RecordSelection[c] = request.parameters[c];
   recorder.SetStepInterval(StepIntervalMs(request.step));
   recorder.SetSaveInterval(SaveIntervalMs(request.save));
+  recorder.SetRotation(request.rotate);
 
   // The file is made only once the instrument answers, so a missing instrument leaves
   // no empty record file behind.
@@ -231,11 +256,11 @@ int RecordCommand(const QStringList& arguments) {
   link.Stop();
 
   const QString problem = SaveTick(Recording);
-  if (!problem.isEmpty()) Failure(out + ": " + problem);
+  if (!problem.isEmpty()) Failure(Recording.RecordFileName + ": " + problem);
   if (full)
     Progress(request.quiet,
              QString("record: the recording is full (%1 samples)").arg(kRecordCapacity));
   if (stopSignals.Received()) Progress(request.quiet, "record: stopped by a signal");
-  Progress(request.quiet, RecordSizeText(out));
+  Progress(request.quiet, RecordSizeText(Recording.RecordFileName));
   return kExitDone;
 }

@@ -35,33 +35,37 @@ int ParseCount(const QString& option, const QString& text, int minimum) {
   return value;
 }
 
-// The record report of a record file as the record window shows it freshly opened, at the
-// view asked for.
-void RecordReportPdf(const QString& input, const QString& out, const PrintInfo& info,
+// The record report of record files as the record window shows each freshly opened, at the
+// view asked for: a page per file of `pages`.
+void RecordReportPdf(const QStringList& pages, const QString& out, const PrintInfo& info,
                      const RecordView& view) {
-  const OpenedRecording opened = OpenRecordingOrFail(input);
-  RecordChartState state;
-  state.Opened.Zoom = std::max(1, view.Zoom);
-  state.Opened.Offset = view.Offset;
-  state.Envelope = view.Envelope;
-  RecordReportData data;
-  data.Data = ShownRecording(Recording, 1);
-  const auto names = RecordedNames(opened);
-  std::copy(names.begin(), names.end(), data.Names);
-  constexpr int kPaperColumn = 10;  // pixels of one sample column on paper
   try {
     SavePdf(out, "RecordReport", QPageLayout::Landscape,
             [&](QPainter& painter, QPagedPaintDevice& device) {
-              const int columns =
-                  RecordReportColumns(device.width(), device.height(), kPaperColumn);
-              // Fit: the fewest samples per column that spread the recording over the page.
-              if (view.Zoom == 0) {
-                const int span = data.Data.Last - view.Offset;
-                state.Opened.Zoom = std::max(1, (span + columns - 1) / std::max(1, columns));
+              for (int k = 0; k < pages.size(); ++k) {
+                if (k > 0 && !device.newPage())
+                  throw AppError("the PDF's next page cannot be started");
+                const OpenedRecording opened = OpenRecordingOrFail(pages[k]);
+                RecordChartState state;
+                state.Opened.Zoom = std::max(1, view.Zoom);
+                state.Opened.Offset = view.Offset;
+                state.Envelope = view.Envelope;
+                RecordReportData data;
+                data.Data = ShownRecording(Recording, 1);
+                const auto names = RecordedNames(opened);
+                std::copy(names.begin(), names.end(), data.Names);
+                constexpr int kPaperColumn = 10;  // pixels of one sample column on paper
+                const int columns =
+                    RecordReportColumns(device.width(), device.height(), kPaperColumn);
+                // Fit: the fewest samples per column that spread the recording over the page.
+                if (view.Zoom == 0) {
+                  const int span = data.Data.Last - view.Offset;
+                  state.Opened.Zoom = std::max(1, (span + columns - 1) / std::max(1, columns));
+                }
+                FillRecordPanels(data, state, columns);
+                DrawRecordReport(painter, device.width(), device.height(), kPaperColumn, state,
+                                 data, info);
               }
-              FillRecordPanels(data, state, columns);
-              DrawRecordReport(painter, device.width(), device.height(), kPaperColumn, state, data,
-                               info);
             });
   } catch (const AppError& error) {
     Failure(out + ": " + error.Text());
@@ -91,21 +95,29 @@ int ReportCommand(const QStringList& arguments) {
       {"no-envelope",
        "Record files: no min/max envelope behind the curves when a column covers several "
        "samples."},
+      {"all",
+       "Record files of one recording: a page for each file, in order, instead of the last "
+       "file's page alone."},
   });
   parser.addPositionalArgument("INPUT",
                                "A measurement file (.qvm), or a record file (.qvr) for the "
-                               "record report.");
+                               "record report, or several of one recording in the order they "
+                               "were recorded (as record --rotate writes them).",
+                               "INPUT…");
   if (!ParseCommandLine(
           parser, arguments,
           "INPUT --pdf OUT.pdf [--pages LIST] [--info FILE] [--zoom Z|fit] [--offset N] "
-          "[--no-envelope]"))
+          "[--no-envelope] [--all]"))
     return kExitDone;
-  const QString input = OnePositional(parser, "INPUT");
+  const QStringList inputs = parser.positionalArguments();
+  const bool records = !inputs.isEmpty() && inputs.front().endsWith(".qvr", Qt::CaseInsensitive);
+  // Several inputs are the files of one recording; a measurement file stands alone.
+  const QString input = records ? inputs.front() : OnePositional(parser, "INPUT");
   const QString out = Required(parser, "pdf");
   MeasurementReport report;
   report.Pages = ParsePages(parser.value("pages"));
 
-  CheckNotInputOrFail(out, input);
+  for (const QString& file : inputs) CheckNotInputOrFail(out, file);
   const IniFile infoFile = parser.isSet("info") ? IniFile(parser.value("info")) : PrintInfoFile();
   CheckNotInputOrFail(out, infoFile.Path());
   if (parser.isSet("info") && !QFileInfo(infoFile.Path()).isFile())
@@ -123,11 +135,14 @@ int ReportCommand(const QStringList& arguments) {
     view.Zoom = zoom == "fit" ? 0 : ParseCount("zoom", zoom, 1);
     view.Offset = ParseCount("offset", parser.value("offset"), 0);
     view.Envelope = !parser.isSet("no-envelope");
-    RecordReportPdf(input, out, report.Info, view);
+    RecordingSeries series;
+    OpenSeriesOrFail(inputs, series);
+    RecordReportPdf(parser.isSet("all") ? inputs : QStringList{inputs.back()}, out, report.Info,
+                    view);
     return kExitDone;
   }
 
-  for (const char* option : {"zoom", "offset", "no-envelope"}) {
+  for (const char* option : {"zoom", "offset", "no-envelope", "all"}) {
     if (parser.isSet(option))
       UsageFailure(QString("report: --%1 is for record files only").arg(option));
   }

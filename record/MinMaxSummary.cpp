@@ -57,17 +57,20 @@ MinMax RangeMinMax(const MinMaxSummary* summary, int channel, const float* value
   const MinMax* fine = usable ? summary->Fine[channel].data() : nullptr;
   const MinMax* coarse = usable ? summary->Coarse[channel].data() : nullptr;
   int i = std::max(lo, 0);
-  while (i <= hi) {
-    if (i % kSummaryCoarse == 0 && i + kSummaryCoarse <= covered) {
-      m.Add(coarse[i / kSummaryCoarse]);
-      i += kSummaryCoarse;
-    } else if (i % kSummaryFine == 0 && i + kSummaryFine <= covered) {
-      m.Add(fine[i / kSummaryFine]);
-      i += kSummaryFine;
-    } else {
-      m.Add(values[i]);
-      ++i;
+  // Samples up to a fine block, fine entries up to a coarse block, coarse entries, then fine
+  // entries and samples again: whole blocks only, and only those summarised.
+  auto down = [](int n, int block) { return n / block * block; };
+  auto up = [](int n, int block) { return (n + block - 1) / block * block; };
+  const int fineFrom = up(i, kSummaryFine), fineTo = down(covered, kSummaryFine);
+  if (fineFrom < fineTo) {
+    for (; i < fineFrom; ++i) m.Add(values[i]);
+    const int coarseFrom = up(fineFrom, kSummaryCoarse), coarseTo = down(fineTo, kSummaryCoarse);
+    if (coarseFrom < coarseTo) {
+      for (; i < coarseFrom; i += kSummaryFine) m.Add(fine[i / kSummaryFine]);
+      for (; i < coarseTo; i += kSummaryCoarse) m.Add(coarse[i / kSummaryCoarse]);
     }
+    for (; i < fineTo; i += kSummaryFine) m.Add(fine[i / kSummaryFine]);
   }
+  for (; i <= hi; ++i) m.Add(values[i]);
   return m;
 }

@@ -8,6 +8,7 @@
 #include "display/PlotDrawing.h"
 #include "model/DateTimeText.h"
 #include "model/ValueFormat.h"
+#include "record/ColumnSpans.h"
 
 const QColor kRecordChannelColours[kRecordChannels] = {QColor(0, 128, 0),   QColor(255, 0, 0),
                                                        QColor(0, 0, 255),   QColor(128, 0, 0),
@@ -145,26 +146,50 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
       QVector<QLine> segments(points);
       std::vector<int> ys(static_cast<size_t>(points));
       const CurveArea area{16, H / 2, H - 16, 0, H};
+      ColumnSpans spans;
       if (state.Envelope && zoom > 1) {
-        // All bars first, so that no channel's envelope covers another's curve.
-        std::vector<int> bottoms(static_cast<size_t>(points));
-        QVector<QLine> bars;
-        bars.reserve(points);
+        // All bars first, so that no channel's envelope covers another's curve. Each bar is
+        // clamped to the chart and empty (top > bottom) where it has no number.
+        std::vector<int> tops[kRecordChannels], bottoms[kRecordChannels];
         for (int c = 0; c < kRecordChannels; ++c) {
+          tops[c].resize(static_cast<size_t>(points));
+          bottoms[c].resize(static_cast<size_t>(points));
           EnvelopeBars(data.Buffers->Values[c], data.Summary, c, newest, zoom,
-                       state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, ys, bottoms,
-                       state.OverflowHigh[c], state.OverflowLow[c]);
-          if (!state.ChannelVisible[c]) continue;
-          bars.clear();
+                       state.ChannelScale[c], (H - 32) / 500.0, state.RangeMode, area, tops[c],
+                       bottoms[c], state.OverflowHigh[c], state.OverflowLow[c]);
           for (int j = 0; j < points; ++j) {
-            const int top = ys[static_cast<size_t>(j)], bottom = bottoms[static_cast<size_t>(j)];
-            if (top <= bottom && bottom >= 0 && top <= H)
-              bars.append(QLine(j, std::max(top, 0), j, std::min(bottom, H)));
+            int& top = tops[c][static_cast<size_t>(j)];
+            int& bottom = bottoms[c][static_cast<size_t>(j)];
+            if (!state.ChannelVisible[c] || bottom < 0 || top > H) top = 1, bottom = 0;
+            top = std::max(top, 0);
+            bottom = std::min(bottom, H);
           }
-          painter.setPen(QPen(EnvelopeColour(kRecordChannelColours[c], background), 1));
-          painter.drawLines(bars.constData(), static_cast<int>(bars.size()));
+        }
+        for (int c = 0; c < kRecordChannels; ++c) {
+          if (!state.ChannelVisible[c]) continue;
+          for (int j = 0; j < points; ++j) {
+            const size_t k = static_cast<size_t>(j);
+            int top = tops[c][k], bottom = bottoms[c][k];
+            // What a later channel's bar paints over is left out: its ends, or all of it.
+            for (int d = c + 1; d < kRecordChannels && top <= bottom; ++d) {
+              const int over = tops[d][k], under = bottoms[d][k];
+              if (over > under || under < top || over > bottom) continue;
+              if (over <= top) top = under + 1;
+              if (under >= bottom) bottom = over - 1;
+            }
+            spans.Add(j, top, bottom);
+          }
+          spans.Fill(painter, EnvelopeColour(kRecordChannelColours[c], background));
         }
       }
+      // On an image, segments well inside it are painted as the exact pixels their lines
+      // would paint, joined row by row: a tall segment is then no longer one span per row.
+      constexpr int kCurvePen = 2;
+      constexpr int kMargin = kCurvePen + 3;
+      const QRect inner = PaintsPixelsOnAnImage(painter)
+                              ? QRect(0, 0, painter.device()->width(), painter.device()->height())
+                                    .adjusted(kMargin, kMargin, -kMargin, -kMargin)
+                              : QRect();
       for (int c = 0; c < kRecordChannels; ++c) {
         CurvePoints(data.Buffers->Values[c], newest, zoom, state.ChannelScale[c], (H - 32) / 500.0,
                     state.RangeMode, area, ys, state.OverflowHigh[c], state.OverflowLow[c]);
@@ -174,13 +199,21 @@ ChartTexts DrawRecordChart(QPainter& painter, int W, int H, RecordChartState& st
         const QColor colour = kRecordChannelColours[c];
         if (state.ChannelVisible[c]) {
           texts.MarkerTop[c] = line.point(0).y() - 7;
-          painter.setPen(QPen(colour, 2, Qt::SolidLine));
-          painter.setBrush(Qt::NoBrush);
           // The polyline as separate segments: a wide pen strokes a long zigzag polyline as
           // one self-overlapping outline, hundreds of times slower than its segments.
-          for (int j = 1; j < points; ++j)
-            segments[j - 1] = QLine(line.point(j - 1), line.point(j));
-          painter.drawLines(segments.constData(), points - 1);
+          int lines = 0;
+          for (int j = 1; j < points; ++j) {
+            const QPoint a = line.point(j - 1), b = line.point(j);
+            if (inner.contains(a) && inner.contains(b)) {
+              spans.Add(LineShape(b.y() - a.y(), kCurvePen), a.x(), a.y());
+            } else {
+              segments[lines++] = QLine(a, b);
+            }
+          }
+          painter.setPen(QPen(colour, kCurvePen, Qt::SolidLine));
+          painter.setBrush(Qt::NoBrush);
+          painter.drawLines(segments.constData(), lines);
+          spans.Fill(painter, colour);
         }
         painter.setPen(QPen(colour, 1, Qt::SolidLine));
         painter.setBrush(colour);

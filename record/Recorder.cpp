@@ -1,10 +1,13 @@
 #include "record/Recorder.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 
 #include "model/DateTimeText.h"
+#include "platform/Errors.h"
 
 Recorder::Recorder(RecordState& state, const MeasurementRecord& reading,
                    std::function<bool()> continuous, QObject* parent)
@@ -28,6 +31,40 @@ void Recorder::SetSaveInterval(int ms) {
 void Recorder::NewFile(const QString& path) {
   NewRecordFile(state_, path);
   saveFailed_ = false;
+  firstFile_ = path;
+  part_ = 1;
+}
+
+QString RotatedFileName(const QString& first, int part) {
+  if (part <= 1) return first;
+  const QFileInfo info(first);
+  const QString suffix = info.suffix();
+  const QString name = suffix.isEmpty() ? info.fileName() : info.completeBaseName();
+  const QString file = name + "-" + QString::number(part) + (suffix.isEmpty() ? "" : "." + suffix);
+  return info.path() == "." && !first.startsWith("./") ? file : info.dir().filePath(file);
+}
+
+bool Recorder::Rotate() {
+  // The full file must hold every sample before the buffers start over.
+  const QString problem = SaveTick(state_);
+  if (!problem.isEmpty()) {
+    saveFailed_ = true;
+    emit saveFailed(problem);
+    return false;
+  }
+  emit saved();
+  const QString next = RotatedFileName(firstFile_, part_ + 1);
+  try {
+    NewRecordFile(state_, next);  // closes the full file, which is whole
+  } catch (const AppError& error) {
+    saveFailed_ = true;
+    emit saveFailed(error.Text());
+    return false;
+  }
+  ++part_;
+  saveFailed_ = false;
+  emit rotated(next);
+  return true;
 }
 
 void Recorder::Start(qint64 durationMs) {
@@ -58,6 +95,10 @@ void Recorder::Step() {
     stepTimer_.stop();
     emit samplingStopped();
   } else if (TakeSample(state_, reading_, DaysFromDateTime(QDateTime::currentDateTime()))) {
+    if (rotate_ && Rotate()) {
+      emit stepped();
+      return;
+    }
     stepTimer_.stop();
     // The last samples reach the file before the recording ends.
     Save();

@@ -24,6 +24,9 @@ class Recorder : public QObject {
   // Makes `path` the record file from sample 0 on (a failure throws and changes nothing);
   // a save failure is then told again.
   void NewFile(const QString& path);
+  // With rotation a full file is closed whole and the recording goes on from sample 0 in
+  // the next file of the series (RotatedFileName); without it a full file ends the recording.
+  void SetRotation(bool rotate) { rotate_ = rotate; }
   // Starts the step and save timers; an interval that was never set never fires. With a
   // `durationMs` above 0 the recording stops by itself after that long.
   void Start(qint64 durationMs = 0);
@@ -41,9 +44,10 @@ class Recorder : public QObject {
   void Save();
 
  signals:
-  void stepped();          // after every step, whether a sample was taken or not
-  void full();             // the capacity is reached: the last samples are saved, timers stop
-  void samplingStopped();  // continuous sampling ended; the save timer goes on
+  void stepped();  // after every step, whether a sample was taken or not
+  void full();     // the capacity is reached: the last samples are saved, timers stop
+  void rotated(const QString& path);  // a full file is closed; the recording goes on in `path`
+  void samplingStopped();             // continuous sampling ended; the save timer goes on
   void readingsStopped();  // no reading came since the last save: samples repeat the last one
   void readingsResumed();  // readings come again after readingsStopped
   void saved();
@@ -52,6 +56,8 @@ class Recorder : public QObject {
 
  private:
   void EndTimerTimeout();
+  // The full file saved whole, the next one made; false (and told) when either failed.
+  bool Rotate();
 
   RecordState& state_;
   const MeasurementRecord& reading_;
@@ -65,4 +71,11 @@ class Recorder : public QObject {
   int readingsAtLastSave_ = 0;
   bool silent_ = false;
   bool saveFailed_ = false;
+  bool rotate_ = false;
+  QString firstFile_;  // the series' first file, which names the others
+  int part_ = 1;       // the number of the file being written in the series
 };
+
+// File `part` of a series whose first file is `first`: part 1 is `first` itself, part n
+// is its name with "-n" before the extension (bench.qvr, bench-2.qvr, bench-3.qvr, …).
+QString RotatedFileName(const QString& first, int part);

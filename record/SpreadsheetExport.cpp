@@ -22,6 +22,21 @@
 
 namespace {
 
+// The recording and the ones that continue it, each never beyond its buffers.
+std::vector<ExportPart> PartsOf(const ExportInput& input) {
+  std::vector<ExportPart> parts{{input.Buffers, input.Count}};
+  parts.insert(parts.end(), input.More.begin(), input.More.end());
+  for (ExportPart& part : parts)
+    part.Count = part.Buffers ? std::clamp(part.Count, 0, kRecordCapacity) : 0;
+  return parts;
+}
+
+int RowsOf(const std::vector<ExportPart>& parts) {
+  int rows = 0;
+  for (const ExportPart& part : parts) rows += part.Count;
+  return rows;
+}
+
 constexpr int kProgressRows = 2000;
 
 // The date-time texts of the samples, in UTF-8; a repeated time is formed once.
@@ -94,20 +109,23 @@ QString WriteCsv(int fd, const ExportInput& input, const QLocale& locale,
   QByteArray line;
   line.reserve(256);
   char number[32];
-  for (int i = 0; i < input.Count && ok; ++i) {
-    line.truncate(0);  // keeps its room
-    AppendCsvField(line, times.Text(input.Buffers->Times[i]));
-    for (int c = 0; c < kRecordChannels; ++c) {
-      line += ',';
-      const float v = input.Buffers->Values[c][i];
-      if (std::isfinite(v)) line.append(number, FloatText(v, number, sizeof number));
-    }
-    line += "\r\n";
-    ok = std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), file) ==
-         static_cast<size_t>(line.size());
-    if (progress && (i + 1) % kProgressRows == 0 && !progress(i + 1, input.Count)) {
-      cancelled = true;
-      break;
+  const std::vector<ExportPart> parts = PartsOf(input);
+  const int total = RowsOf(parts);
+  int done = 0;
+  for (const ExportPart& part : parts) {
+    for (int i = 0; i < part.Count && ok && !cancelled; ++i) {
+      line.truncate(0);  // keeps its room
+      AppendCsvField(line, times.Text(part.Buffers->Times[i]));
+      for (int c = 0; c < kRecordChannels; ++c) {
+        line += ',';
+        const float v = part.Buffers->Values[c][i];
+        if (std::isfinite(v)) line.append(number, FloatText(v, number, sizeof number));
+      }
+      line += "\r\n";
+      ok = std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), file) ==
+           static_cast<size_t>(line.size());
+      ++done;
+      if (progress && done % kProgressRows == 0 && !progress(done, total)) cancelled = true;
     }
   }
   const int writeError = ok ? 0 : errno;
@@ -241,30 +259,33 @@ QString WriteXlsx(const QByteArray& name, const QByteArray& folder, const Export
   }
   TimeTexts times(locale, input.Times);
   char number[32];
-  for (int i = 0; i < input.Count && error == LXW_NO_ERROR; ++i) {
-    const auto row = static_cast<lxw_row_t>(i + 1);
-    error = worksheet_write_string(sheet, row, 0, times.Text(input.Buffers->Times[i]).constData(),
-                                   nullptr);
-    for (int c = 0; c < kRecordChannels && error == LXW_NO_ERROR; ++c) {
-      const float v = input.Buffers->Values[c][i];
-      if (!std::isfinite(v)) continue;
-      // The number a reader sees is the float's shortest decimal, not its binary expansion
-      // (0.1, not 0.100000001490116).
-      double shown = v;
-      const int n = FloatText(v, number, sizeof number);
-      std::from_chars(number, number + n, shown);
-      error = worksheet_write_number(sheet, row, static_cast<lxw_col_t>(c + 1), shown, nullptr);
-    }
-    if (progress && (i + 1) % kProgressRows == 0 && !progress(i + 1, input.Count)) {
-      cancelled = true;
-      break;
+  const std::vector<ExportPart> parts = PartsOf(input);
+  const int total = RowsOf(parts);
+  int done = 0;
+  for (const ExportPart& part : parts) {
+    for (int i = 0; i < part.Count && error == LXW_NO_ERROR && !cancelled; ++i) {
+      const auto row = static_cast<lxw_row_t>(done + 1);
+      error = worksheet_write_string(sheet, row, 0, times.Text(part.Buffers->Times[i]).constData(),
+                                     nullptr);
+      for (int c = 0; c < kRecordChannels && error == LXW_NO_ERROR; ++c) {
+        const float v = part.Buffers->Values[c][i];
+        if (!std::isfinite(v)) continue;
+        // The number a reader sees is the float's shortest decimal, not its binary expansion
+        // (0.1, not 0.100000001490116).
+        double shown = v;
+        const int n = FloatText(v, number, sizeof number);
+        std::from_chars(number, number + n, shown);
+        error = worksheet_write_number(sheet, row, static_cast<lxw_col_t>(c + 1), shown, nullptr);
+      }
+      ++done;
+      if (progress && done % kProgressRows == 0 && !progress(done, total)) cancelled = true;
     }
   }
   const lxw_error closed = workbook_close(workbook);
   if (cancelled) return {};
   if (error != LXW_NO_ERROR) return XlsxError(error);
   if (closed != LXW_NO_ERROR) return XlsxError(closed);
-  return CheckWorkbook(QFile::decodeName(name), input.Count + 1);
+  return CheckWorkbook(QFile::decodeName(name), total + 1);
 }
 
 }  // namespace
@@ -281,9 +302,13 @@ struct ExportTemporary {
 ExportResult WriteExport(const QString& target, ExportFormat format, const ExportInput& input,
                          const QLocale& locale, const ExportProgress& progress) {
   ExportResult result;
-  ExportInput sound = input;
-  // Never beyond the buffers, whatever the count says.
-  sound.Count = input.Buffers ? std::clamp(input.Count, 0, kRecordCapacity) : 0;
+  const ExportInput& sound = input;
+  if (format == ExportFormat::Xlsx && RowsOf(PartsOf(input)) + 1 > kWorksheetRows) {
+    result.Error = QString("%1 samples do not fit a worksheet of %2 rows; export to CSV")
+                       .arg(RowsOf(PartsOf(input)))
+                       .arg(kWorksheetRows);
+    return result;
+  }
   auto temporary = std::make_shared<ExportTemporary>();
   QString error;
   try {

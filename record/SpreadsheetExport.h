@@ -13,6 +13,7 @@
 #include <QString>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "record/RecordFile.h"
 
@@ -25,9 +26,17 @@ ExportFormat ExportFormatOf(const QString& path);
 // 8601 with the local offset ("2026-10-12T08:00:00+02:00"), which scripts parse reliably.
 enum class ExportTimes { Local, Iso };
 
+// Samples 0 to Count − 1 of one recording.
+struct ExportPart {
+  const SampleBuffers* Buffers = nullptr;
+  int Count = 0;
+};
+
 struct ExportInput {
   const SampleBuffers* Buffers = nullptr;
   int Count = 0;  // samples 0 to Count − 1
+  // Recordings that continue this one, in order: their rows follow its rows.
+  std::vector<ExportPart> More;
   QString Names[kRecordChannels];
   ExportTimes Times = ExportTimes::Local;
 };
@@ -45,6 +54,9 @@ struct ExportResult {
   bool Cancelled = false;
   QString Error;  // why it failed
 };
+
+// A worksheet's rows, the header's included; a workbook of a longer recording is refused.
+inline constexpr int kWorksheetRows = 1048576;
 
 // Writes the export of `input` for `target` under a temporary name beside it.
 ExportResult WriteExport(const QString& target, ExportFormat format, const ExportInput& input,

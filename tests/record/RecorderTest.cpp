@@ -1,10 +1,16 @@
 #include "record/Recorder.h"
 
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <QDir>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -147,6 +153,139 @@ TEST_F(RecorderTest, ARecordingOfAGivenLengthEndsByItself) {
   EXPECT_FALSE(recorder->StepTimer()->isActive());
   EXPECT_FALSE(recorder->SaveTimer()->isActive());
   EXPECT_GE(state.SampleCount, 1);
+}
+
+TEST(RotatedFileName, NamesTheLaterFilesAfterTheFirst) {
+  const struct {
+    const char* first;
+    int part;
+    const char* name;
+  } cases[] = {
+      {"bench.qvr", 1, "bench.qvr"},       {"bench.qvr", 2, "bench-2.qvr"},
+      {"bench.qvr", 12, "bench-12.qvr"},   {"/data/run.1.QVR", 3, "/data/run.1-3.QVR"},
+      {"./bench.qvr", 2, "./bench-2.qvr"}, {"logs/plain", 2, "logs/plain-2"},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(RotatedFileName(c.first, c.part), c.name) << c.first << " part " << c.part;
+}
+
+// The value of sample `n` of a long recording: its number, exact in a float.
+void SetReading(MeasurementRecord& reading, float value) {
+  std::memcpy(reinterpret_cast<uint8_t*>(&reading.Set.Channel[0]), &value, sizeof value);
+}
+
+// Takes samples `from` to `to` − 1, each its number, and saves every 10000 as a save timer
+// would.
+void Record(Recorder& recorder, MeasurementRecord& reading, int from, int to) {
+  for (int n = from; n < to; ++n) {
+    SetReading(reading, static_cast<float>(n));
+    recorder.Step();
+    if ((n + 1) % 10000 == 0) recorder.Save();
+  }
+}
+
+// Part `part` (1, 2, …) of a rotated recording holds samples 450000 · (part − 1) on, whole and
+// in order, at least `atLeast` of them.
+void ExpectPart(const QString& path, int part, int atLeast, int atMost) {
+  static RecordState read;
+  read.Allocate();
+  const OpenedRecording opened = ReadRecordFile(path, read.Opened, read.ReadBlock);
+  EXPECT_FALSE(opened.TrailingBytes || opened.TooManyRecords) << qPrintable(path);
+  EXPECT_EQ(opened.StoredCount, opened.Count) << qPrintable(path);
+  EXPECT_GE(opened.Count, atLeast) << qPrintable(path);
+  EXPECT_LE(opened.Count, atMost) << qPrintable(path);
+  const int first = kRecordCapacity * (part - 1);
+  int wrong = 0;
+  for (int i = 0; i < opened.Count; ++i) {
+    if (read.Opened.Values[0][i] != static_cast<float>(first + i)) ++wrong;
+    if (i > 0 && read.Opened.Times[i] < read.Opened.Times[i - 1]) ++wrong;
+  }
+  EXPECT_EQ(wrong, 0) << qPrintable(path);
+}
+
+// 1000001 samples go into three files of 450000, 450000 and 100001 samples, each sound on
+// its own; the recording never stops.
+TEST_F(RecorderTest, AFullFileGoesOnInTheNextFileOfTheSeries) {
+  const QString first = dir.filePath("bench.qvr");
+  recorder->NewFile(first);
+  recorder->SetRotation(true);
+  QSignalSpy full(recorder.get(), &Recorder::full);
+  QSignalSpy rotated(recorder.get(), &Recorder::rotated);
+  Record(*recorder, reading, 0, 1000001);
+  recorder->Save();
+  EXPECT_EQ(full.count(), 0);
+  ASSERT_EQ(rotated.count(), 2);
+  EXPECT_EQ(rotated.at(0).at(0).toString(), dir.filePath("bench-2.qvr"));
+  EXPECT_EQ(rotated.at(1).at(0).toString(), dir.filePath("bench-3.qvr"));
+  EXPECT_FALSE(QFile::exists(dir.filePath("bench-4.qvr")));
+  ExpectPart(first, 1, kRecordCapacity, kRecordCapacity);
+  ExpectPart(dir.filePath("bench-2.qvr"), 2, kRecordCapacity, kRecordCapacity);
+  ExpectPart(dir.filePath("bench-3.qvr"), 3, 100001, 100001);
+}
+
+// Without rotation a full file still ends the recording.
+TEST_F(RecorderTest, WithoutRotationAFullFileEndsTheRecording) {
+  recorder->NewFile(dir.filePath("one.qvr"));
+  QSignalSpy full(recorder.get(), &Recorder::full);
+  state.SampleCount = kRecordCapacity - 1;
+  recorder->Step();
+  EXPECT_EQ(full.count(), 1);
+  EXPECT_FALSE(QFile::exists(dir.filePath("one-2.qvr")));
+}
+
+// When the next file cannot be made, the full file stays whole and the recording ends as
+// without rotation.
+TEST_F(RecorderTest, ANextFileThatCannotBeMadeEndsTheRecording) {
+  const QString first = dir.filePath("bench.qvr");
+  recorder->NewFile(first);
+  recorder->SetRotation(true);
+  ASSERT_TRUE(QDir(dir.path()).mkdir("bench-2.qvr"));  // a folder in the next file's place
+  QSignalSpy full(recorder.get(), &Recorder::full);
+  QSignalSpy failed(recorder.get(), &Recorder::saveFailed);
+  state.SampleCount = kRecordCapacity - 1;
+  recorder->Step();
+  EXPECT_EQ(full.count(), 1);
+  EXPECT_EQ(failed.count(), 1);
+  EXPECT_FALSE(recorder->StepTimer()->isActive());
+  EXPECT_EQ(state.RecordFileName, first);
+  RecordState read;
+  read.Allocate();
+  EXPECT_EQ(ReadRecordFile(first, read.Opened, read.ReadBlock).Count, kRecordCapacity);
+}
+
+// A recording killed while it writes its third file leaves the first two whole and the third
+// as its last save left it.
+TEST_F(RecorderTest, AKillDuringTheThirdFileLeavesTheOthersWhole) {
+  const QString first = dir.filePath("bench.qvr");
+  int ready[2];
+  ASSERT_EQ(pipe(ready), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(ready[0]);
+    recorder->NewFile(first);
+    recorder->SetRotation(true);
+    Record(*recorder, reading, 0, 2 * kRecordCapacity + 50000);
+    const char byte = 'r';
+    if (write(ready[1], &byte, 1) != 1) _exit(2);
+    // Goes on recording and saving into the third file until killed.
+    for (int n = 2 * kRecordCapacity + 50000;; n += 10000) Record(*recorder, reading, n, n + 10000);
+  }
+  close(ready[1]);
+  pollfd wait{ready[0], POLLIN, 0};
+  const bool told = poll(&wait, 1, 120000) == 1;
+  char byte = 0;
+  const bool read = told && ::read(ready[0], &byte, 1) == 1;
+  usleep(20000);  // into the saves of the third file
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+  close(ready[0]);
+  ASSERT_TRUE(read) << "the recording never reached its third file";
+  ASSERT_TRUE(WIFSIGNALED(status));
+  ExpectPart(first, 1, kRecordCapacity, kRecordCapacity);
+  ExpectPart(dir.filePath("bench-2.qvr"), 2, kRecordCapacity, kRecordCapacity);
+  ExpectPart(dir.filePath("bench-3.qvr"), 3, 50000, kRecordCapacity);
 }
 
 }  // namespace

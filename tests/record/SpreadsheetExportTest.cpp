@@ -135,6 +135,44 @@ TEST(SpreadsheetExport, ACsvReadsBackAsTheBuffersAtSinglePrecision) {
   }
 }
 
+// Recordings that continue one another are one export: their rows follow in order, in a
+// workbook as in a CSV.
+TEST(SpreadsheetExport, ContinuingRecordingsFollowOneAnother) {
+  QTemporaryDir dir;
+  RecordState& state = Fresh();
+  ExportInput input = ThreeSamples(state);
+  state.Opened.Values[0][0] = 7.5f;
+  state.Opened.Times[0] = 46368;
+  input.More = {{&state.Opened, 1}, {&state.Live, 2}};
+  ASSERT_EQ(Export(dir.filePath("c.csv"), input), QString());
+  const QList<QByteArray> lines = CsvLines(dir.filePath("c.csv"));
+  ASSERT_EQ(lines.size(), 1 + 3 + 1 + 2);
+  EXPECT_EQ(lines[4].split(',').value(1), "7.5");
+  EXPECT_EQ(lines[5], lines[1]);
+  EXPECT_EQ(lines[6], lines[2]);
+  ASSERT_EQ(Export(dir.filePath("c.xlsx"), input), QString());
+  const QJsonArray rows = ReadWorkbook(dir.filePath("c.xlsx"));
+  ASSERT_EQ(rows.size(), 1 + 3 + 1 + 2);
+  EXPECT_EQ(rows[4].toArray()[1].toDouble(), 7.5);
+  EXPECT_EQ(rows[6].toArray()[1].toDouble(), rows[2].toArray()[1].toDouble());
+}
+
+// A worksheet holds 1048576 rows: a longer recording is refused before anything is written.
+TEST(SpreadsheetExport, AWorkbookRefusesMoreRowsThanAWorksheetHolds) {
+  QTemporaryDir dir;
+  RecordState& state = Fresh();
+  ExportInput input = ThreeSamples(state);
+  input.Count = kRecordCapacity;
+  // One sample more than a worksheet's rows below its header.
+  input.More = {{&state.Live, kRecordCapacity},
+                {&state.Live, kWorksheetRows - 2 * kRecordCapacity}};
+  const QString path = dir.filePath("long.xlsx");
+  const ExportResult refused = WriteExport(path, ExportFormat::Xlsx, input, QLocale::c());
+  EXPECT_FALSE(refused.Ok);
+  EXPECT_EQ(refused.Error, "1048576 samples do not fit a worksheet of 1048576 rows; export to CSV");
+  EXPECT_TRUE(QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+}
+
 TEST(SpreadsheetExport, AnEmptyRecordingGivesTheHeaderOnly) {
   QTemporaryDir dir;
   RecordState& state = Fresh();

@@ -5,9 +5,6 @@
 #include <QPen>
 #include <algorithm>
 #include <cstdlib>
-#include <cwchar>
-
-static_assert(sizeof(wchar_t) == sizeof(QRgb), "a pixel is filled as a wide character");
 
 namespace {
 
@@ -184,9 +181,8 @@ void ColumnSpans::Fill(QPainter& painter, QColor colour) {
     for (const QRect& rect : RowRectangles()) {
       const QRect r = rect & bounds;
       for (int y = r.top(); y <= r.bottom(); ++y) {
-        // wmemset stores 32-bit units with the C library's widest stores.
-        wchar_t* line = reinterpret_cast<wchar_t*>(bits + y * stride);
-        std::wmemset(line + r.left(), static_cast<wchar_t>(pixel), static_cast<size_t>(r.width()));
+        QRgb* line = reinterpret_cast<QRgb*>(bits + y * stride);
+        std::fill_n(line + r.left(), r.width(), pixel);
       }
     }
     return;

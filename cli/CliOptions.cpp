@@ -56,14 +56,19 @@ double ParseSeconds(const QString& option, const QString& text) {
 }
 
 qint64 ParseDuration(const QString& text) {
-  static const QRegularExpression form("^([0-9]+(?:\\.[0-9]+)?)([smh]?)$");
+  static const QRegularExpression form("^([0-9]+(?:\\.[0-9]+)?)([smhdw]?)$");
   const QRegularExpressionMatch match = form.match(text);
   const double number = match.hasMatch() ? match.captured(1).toDouble() : 0;
   const QString unit = match.captured(2);
-  const double seconds = number * (unit == "h" ? 3600 : unit == "m" ? 60 : 1);
+  const double perUnit = unit == "w"   ? 7 * 86400
+                         : unit == "d" ? 86400
+                         : unit == "h" ? 3600
+                         : unit == "m" ? 60
+                                       : 1;
+  const double seconds = number * perUnit;
   if (!match.hasMatch() || seconds <= 0 || seconds > 366.0 * 24 * 3600)
-    UsageFailure(
-        QString("--duration: \"%1\" is not a duration such as 90, 90s, 10m or 2h").arg(text));
+    UsageFailure(QString("--duration: \"%1\" is not a duration such as 90, 90s, 10m, 2h, 1d or 2w")
+                     .arg(text));
   return static_cast<qint64>(std::llround(seconds * 1000));
 }
 

@@ -62,7 +62,7 @@ bool ParseRecordRequest(const QStringList& arguments, RecordRequest& request) {
       {"list-params", "Prints the 115 record parameters, index and name, and ends."},
       {"step", "Sampling step code: 0 to 9 for 1 to 10 s, 10 for 15 s, 11 for 30 s.", "S"},
       {"save", "Save interval code: 0 to 5 for 10, 15, 20, 25, 30 and 60 s.", "V"},
-      {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h).", "D"},
+      {"duration", "How long to record: seconds, or with a unit (90s, 10m, 2h, 1d, 2w).", "D"},
       {"out", "The record file (.qvr); an existing one is replaced.", "FILE.qvr"},
       {"rotate",
        "When the file is full (450000 samples), closes it and goes on in FILE-2.qvr, "

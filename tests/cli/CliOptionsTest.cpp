@@ -62,12 +62,14 @@ TEST(CliOptions, SecondsAndDurations) {
   const struct {
     const char* text;
     qint64 ms;
-  } durations[] = {{"90", 90000},   {"90s", 90000},  {"1.5s", 1500},
-                   {"10m", 600000}, {"2h", 7200000}, {"8784h", 8784LL * 3600000}};
+  } durations[] = {{"90", 90000},    {"90s", 90000},          {"1.5s", 1500},
+                   {"10m", 600000},  {"2h", 7200000},         {"8784h", 8784LL * 3600000},
+                   {"1d", 86400000}, {"2w", 14LL * 86400000}, {"52w", 364LL * 86400000}};
   for (const auto& d : durations) EXPECT_EQ(ParseDuration(d.text), d.ms) << d.text;
-  for (const char* bad : {"0", "0s", "8785h", "10 m", "1d", "-5", "m", ".5", ""}) {
-    EXPECT_EQ(UsageError([&] { ParseDuration(bad); }),
-              QString("--duration: \"%1\" is not a duration such as 90, 90s, 10m or 2h").arg(bad))
+  for (const char* bad : {"0", "0s", "8785h", "10 m", "53w", "1y", "-5", "m", ".5", ""}) {
+    EXPECT_EQ(
+        UsageError([&] { ParseDuration(bad); }),
+        QString("--duration: \"%1\" is not a duration such as 90, 90s, 10m, 2h, 1d or 2w").arg(bad))
         << bad;
   }
 }

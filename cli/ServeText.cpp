@@ -187,6 +187,39 @@ double MeasuredValue(const MeasuredMetric& metric, const void* block) {
 
 const char* const kLineVoltages[3] = {"ab", "bc", "ca"};
 
+// A row of the status page's values: a float field shown with three decimals.
+struct PageRow {
+  const char* caption;
+  size_t offset;
+  double factor;
+  const char* unit;
+};
+
+const PageRow kChannelRows[] = {
+    {"Voltage RMS", offsetof(ChannelBlock, VoltageTrms), 1, "V"},
+    {"Current RMS", offsetof(ChannelBlock, CurrentTrms), 1, "A"},
+    {"Frequency", offsetof(ChannelBlock, Frequency), 1, "Hz"},
+    {"Active power", offsetof(ChannelBlock, ActivePower), 1, "W"},
+    {"Apparent power", offsetof(ChannelBlock, ApparentPower), 1, "VA"},
+    {"Reactive power", offsetof(ChannelBlock, ReactivePower), 1, "var"},
+    {"Power factor", offsetof(ChannelBlock, PowerFactor), 1, ""},
+    {"Voltage THD", offsetof(ChannelBlock, VoltageThdF), 100, "%"},
+};
+
+const PageRow kThreePhaseRows[] = {
+    {"Total active power", offsetof(ThreePhaseBlock, TotalActivePower), 1, "W"},
+    {"Total apparent power", offsetof(ThreePhaseBlock, TotalApparentPower), 1, "VA"},
+    {"Total reactive power", offsetof(ThreePhaseBlock, TotalReactivePower), 1, "var"},
+    {"Voltage unbalance", offsetof(ThreePhaseBlock, VoltageUnbalanceVuf), 100, "%"},
+    {"Current unbalance", offsetof(ThreePhaseBlock, CurrentUnbalanceCuf), 100, "%"},
+};
+
+void PageCell(Text& out, const void* block, const PageRow& row) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.3f", FieldAt<float>(block, row.offset) * row.factor);
+  out << "<td>" << number << (row.unit[0] ? " " : "") << row.unit << "</td>";
+}
+
 }  // namespace
 
 QString IsoTimeWithOffset(const QDateTime& time) {
@@ -296,6 +329,7 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   out << "</title><style>body{font-family:sans-serif;margin:2em;color:#222}"
          "table{border-collapse:collapse;margin-bottom:1.5em}"
          "th,td{border:1px solid #bbb;padding:.3em .8em;text-align:right}"
+         "td{font-variant-numeric:tabular-nums}"
          "th{background:#eee}td.l,th.l{text-align:left}"
          ".up{color:#070}.down{color:#b00}</style></head><body>\n<h1>RXM5620 ";
   HtmlEscaped(out, status.node);
@@ -316,29 +350,15 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   if (status.haveReading) {
     out << "<table><tr><th class=l></th><th>Channel 1</th><th>Channel 2</th><th>Channel "
            "3</th></tr>";
-    const struct {
-      const char* caption;
-      size_t offset;
-      double factor;
-      const char* unit;
-    } rows[] = {
-        {"Voltage RMS", offsetof(ChannelBlock, VoltageTrms), 1, "V"},
-        {"Current RMS", offsetof(ChannelBlock, CurrentTrms), 1, "A"},
-        {"Frequency", offsetof(ChannelBlock, Frequency), 1, "Hz"},
-        {"Active power", offsetof(ChannelBlock, ActivePower), 1, "W"},
-        {"Apparent power", offsetof(ChannelBlock, ApparentPower), 1, "VA"},
-        {"Reactive power", offsetof(ChannelBlock, ReactivePower), 1, "var"},
-        {"Power factor", offsetof(ChannelBlock, PowerFactor), 1, ""},
-        {"Voltage THD", offsetof(ChannelBlock, VoltageThdF), 100, "%"},
-    };
-    for (const auto& row : rows) {
+    for (const PageRow& row : kChannelRows) {
       out << "<tr><th class=l>" << row.caption << "</th>";
-      for (const ChannelBlock& block : record.Set.Channel) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.3f",
-                      FieldAt<float>(&block, row.offset) * row.factor);
-        out << "<td>" << number << (row.unit[0] ? " " : "") << row.unit << "</td>";
-      }
+      for (const ChannelBlock& block : record.Set.Channel) PageCell(out, &block, row);
+      out << "</tr>";
+    }
+    out << "</table>\n<table><tr><th class=l colspan=2>Three-phase</th></tr>";
+    for (const PageRow& row : kThreePhaseRows) {
+      out << "<tr><th class=l>" << row.caption << "</th>";
+      PageCell(out, &record.Set.ThreePhase, row);
       out << "</tr>";
     }
     out << "</table>\n";

@@ -1,13 +1,16 @@
 #include "cli/ServeText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "model/PageValueTable.h"
 
@@ -17,41 +20,89 @@ namespace {
 constexpr double kWhPerCounterUnit = 1000.0;
 constexpr double kJoulesPerCounterUnit = 3.6e6;
 
-// Appends to one buffer reserved up front: the message and the page are built with no
-// allocation per value.
+bool IsAscii(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// The ISO 8601 text of `time` at its own offset into `out`, with no allocation; 0 for a
+// time it does not cover (invalid, or a year outside 0 to 9999).
+int IsoTimeDigits(const QDateTime& time, char* out, size_t size) {
+  if (!time.isValid()) return 0;
+  const int offset = time.offsetFromUtc();
+  const qint64 ms = time.toMSecsSinceEpoch() + qint64{offset} * 1000;
+  const qint64 msOfDay = ((ms % 86400000) + 86400000) % 86400000;
+  const std::chrono::sys_days day{std::chrono::days{(ms - msOfDay) / 86400000}};
+  const std::chrono::year_month_day date{day};
+  const int year = static_cast<int>(date.year());
+  if (year < 0 || year > 9999) return 0;
+  int length =
+      std::snprintf(out, size, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", year,
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                    static_cast<int>(msOfDay / 3600000), static_cast<int>(msOfDay / 60000 % 60),
+                    static_cast<int>(msOfDay / 1000 % 60), static_cast<int>(msOfDay % 1000));
+  if (offset == 0) {
+    length += std::snprintf(out + length, size - static_cast<size_t>(length), "Z");
+  } else {
+    const int minutes = std::abs(offset) / 60;
+    length += std::snprintf(out + length, size - static_cast<size_t>(length), "%c%02d:%02d",
+                            offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  }
+  return length;
+}
+
+// Appends to one buffer sized up front: the message and the page are built with no
+// allocation per value, and handed over without a copy.
 class Text {
  public:
-  explicit Text(size_t reserve) { text_.reserve(reserve); }
+  explicit Text(qsizetype reserve) : text_(reserve, Qt::Uninitialized) {}
   Text& operator<<(std::string_view part) {
-    text_.append(part);
+    Append(part.data(), static_cast<qsizetype>(part.size()));
     return *this;
   }
   Text& operator<<(char c) {
-    text_.push_back(c);
+    Append(&c, 1);
     return *this;
   }
+  // `part` as UTF-8; ASCII (a name, a port, a state) is copied without a conversion.
   Text& Q(const QString& part) {
-    const QByteArray utf8 = part.toUtf8();
-    text_.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (IsAscii(part)) {
+      for (const QChar c : part) *this << static_cast<char>(c.unicode());
+    } else {
+      const QByteArray utf8 = part.toUtf8();
+      Append(utf8.constData(), utf8.size());
+    }
+    return *this;
+  }
+  // 2026-12-10T09:30:15.250+01:00, or …Z at offset 0, as Qt writes ISODateWithMs.
+  Text& IsoTime(const QDateTime& time) {
+    char digits[40];
+    const int length = IsoTimeDigits(time, digits, sizeof digits);
+    if (length > 0) {
+      Append(digits, length);
+    } else {
+      Q(time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs));
+    }
     return *this;
   }
   Text& Int(long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   // The shortest decimal that reads back as the float32 (230.45, not 230.4499969…).
   Text& Float(float value) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   Text& Double(double value) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   // A JSON number, or null where JSON has none.
@@ -63,12 +114,20 @@ class Text {
     if (std::isinf(value)) return *this << (value > 0 ? "+Inf" : "-Inf");
     return asFloat ? Float(static_cast<float>(value)) : Double(value);
   }
-  QByteArray Bytes() const {
-    return QByteArray(text_.data(), static_cast<qsizetype>(text_.size()));
+  QByteArray Take() {
+    text_.truncate(used_);
+    return std::move(text_);
   }
 
  private:
-  std::string text_;
+  void Append(const char* part, qsizetype size) {
+    if (used_ + size > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + size));
+    std::memcpy(text_.data() + used_, part, static_cast<size_t>(size));
+    used_ += size;
+  }
+
+  QByteArray text_;
+  qsizetype used_ = 0;
 };
 
 template <typename T>
@@ -101,9 +160,9 @@ void JsonArray(Text& out, std::string_view name, const T (&values)[N]) {
   out << ']';
 }
 
-void HtmlEscaped(Text& out, const QString& text) {
-  for (const QChar c : text) {
-    switch (c.unicode()) {
+void HtmlEscapedBytes(Text& out, std::string_view utf8) {
+  for (const char c : utf8) {
+    switch (c) {
       case '<':
         out << "&lt;";
         break;
@@ -117,9 +176,23 @@ void HtmlEscaped(Text& out, const QString& text) {
         out << "&quot;";
         break;
       default:
-        out.Q(QString(c));
+        out << c;
     }
   }
+}
+
+// No byte of a multi-byte UTF-8 character is one of < > & ", so the UTF-8 bytes are
+// escaped one by one.
+void HtmlEscaped(Text& out, const QString& text) {
+  if (IsAscii(text)) {
+    for (const QChar c : text) {
+      const char ascii = static_cast<char>(c.unicode());
+      HtmlEscapedBytes(out, std::string_view(&ascii, 1));
+    }
+    return;
+  }
+  const QByteArray utf8 = text.toUtf8();
+  HtmlEscapedBytes(out, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 // A measured family: one sample per channel from a ChannelBlock field, or one from the
@@ -223,7 +296,10 @@ void PageCell(Text& out, const void* block, const PageRow& row) {
 }  // namespace
 
 QString IsoTimeWithOffset(const QDateTime& time) {
-  return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+  char digits[40];
+  const int length = IsoTimeDigits(time, digits, sizeof digits);
+  return length > 0 ? QString::fromLatin1(digits, length)
+                    : time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& status,
@@ -231,7 +307,7 @@ QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& sta
   Text out(options.waveforms || options.harmonics ? 40000 : 4096);
   out << "{\"node\":\"";
   out.Q(status.node) << "\",\"time\":\"";
-  out.Q(IsoTimeWithOffset(status.readingTime)) << "\",\"wiring\":";
+  out.IsoTime(status.readingTime) << "\",\"wiring\":";
   out.Int(record.Set.Channel[0].Wiring) << ",\"channels\":[";
   for (int c = 0; c < 3; ++c) {
     const ChannelBlock& block = record.Set.Channel[c];
@@ -261,7 +337,7 @@ QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& sta
     first = false;
   }
   out << "}}";
-  return out.Bytes();
+  return out.Take();
 }
 
 QByteArray MetricsText(const MeasurementRecord& record, const NodeStatus& status) {
@@ -317,7 +393,7 @@ QByteArray MetricsText(const MeasurementRecord& record, const NodeStatus& status
     out << counter.name << ' ';
     out.Int(static_cast<long long>(counter.value)) << '\n';
   }
-  return out.Bytes();
+  return out.Take();
 }
 
 QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status) {
@@ -342,7 +418,7 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   HtmlEscaped(out, status.mqttState);
   out << "</td></tr><tr><th class=l>Last reading</th><td class=l>";
   if (status.haveReading) {
-    HtmlEscaped(out, IsoTimeWithOffset(status.readingTime));
+    out.IsoTime(status.readingTime);
   } else {
     out << "none yet";
   }
@@ -375,5 +451,5 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
       << "</td></tr><tr><th class=l>MQTT dropped</th><td>";
   out.Int(static_cast<long long>(status.mqttDropped))
       << "</td></tr></table>\n<p><a href=\"/metrics\">Metrics</a></p>\n</body></html>\n";
-  return out.Bytes();
+  return out.Take();
 }

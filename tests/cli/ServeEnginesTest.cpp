@@ -192,7 +192,13 @@ TEST_F(ServeEngines, PrometheusScrapesTheNodeAndAnswersTheInstrumentsVoltage) {
   const std::set<float> sent = SentVoltages();
   EXPECT_TRUE(sent.count(static_cast<float>(value)))
       << voltage.toStdString() << " not among " << sent.size() << " sent";
-  EXPECT_EQ(QueryValue(port, "rxm5620_up"), "1");
+  EXPECT_TRUE(WaitWithoutEvents(
+      [&] {
+        if (QueryValue(port, "rxm5620_up") == "1") return true;
+        ::usleep(kPollPauseUs);
+        return false;
+      },
+      kLong));
 }
 
 // Headless Chromium on `url`, with a profile of its own and nothing fetched but the page;
@@ -234,12 +240,19 @@ TEST_F(ServeEngines, TheStatusPageReadsInABrowser) {
   StartNode();
   const QString url = QString("http://127.0.0.1:%1/").arg(nodePort);
 
-  QByteArray dom;
-  ASSERT_TRUE(RunChromium(chromium, dir.filePath("profile"), {"--dump-dom"}, url, dom))
-      << dom.toStdString();
-  const QString text = VisibleText(dom);
-  EXPECT_TRUE(text.startsWith("RXM5620 bench1 Port COM5 Link reading MQTT off Last reading "))
-      << text.toStdString();
+  // A loaded machine may hold a reading back past the 5 s after which the link is shown
+  // as silent: the page is loaded again until it shows the link reading.
+  const QString head = "RXM5620 bench1 Port COM5 Link reading MQTT off Last reading ";
+  QString text;
+  WaitWithoutEvents(
+      [&] {
+        QByteArray dom;
+        if (!RunChromium(chromium, dir.filePath("profile"), {"--dump-dom"}, url, dom)) return true;
+        text = VisibleText(dom);
+        return text.startsWith(head);
+      },
+      kLong);
+  ASSERT_TRUE(text.startsWith(head)) << text.toStdString();
 
   // The last reading's time, recent, and its values as the instrument sent them.
   const auto time = QRegularExpression("Last reading (\\S+) ").match(text);

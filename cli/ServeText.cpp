@@ -160,24 +160,22 @@ void JsonArray(Text& out, std::string_view name, const T (&values)[N]) {
   out << ']';
 }
 
-void HtmlEscapedBytes(Text& out, std::string_view utf8) {
-  for (const char c : utf8) {
-    switch (c) {
-      case '<':
-        out << "&lt;";
-        break;
-      case '>':
-        out << "&gt;";
-        break;
-      case '&':
-        out << "&amp;";
-        break;
-      case '"':
-        out << "&quot;";
-        break;
-      default:
-        out << c;
-    }
+void HtmlEscapedByte(Text& out, char c) {
+  switch (c) {
+    case '<':
+      out << "&lt;";
+      break;
+    case '>':
+      out << "&gt;";
+      break;
+    case '&':
+      out << "&amp;";
+      break;
+    case '"':
+      out << "&quot;";
+      break;
+    default:
+      out << c;
   }
 }
 
@@ -185,14 +183,10 @@ void HtmlEscapedBytes(Text& out, std::string_view utf8) {
 // escaped one by one.
 void HtmlEscaped(Text& out, const QString& text) {
   if (IsAscii(text)) {
-    for (const QChar c : text) {
-      const char ascii = static_cast<char>(c.unicode());
-      HtmlEscapedBytes(out, std::string_view(&ascii, 1));
-    }
-    return;
+    for (const QChar c : text) HtmlEscapedByte(out, static_cast<char>(c.unicode()));
+  } else {
+    for (const char c : text.toUtf8()) HtmlEscapedByte(out, c);
   }
-  const QByteArray utf8 = text.toUtf8();
-  HtmlEscapedBytes(out, std::string_view(utf8.constData(), static_cast<size_t>(utf8.size())));
 }
 
 // A measured family: one sample per channel from a ChannelBlock field, or one from the

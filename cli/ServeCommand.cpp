@@ -6,8 +6,6 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QHttpServer>
-#include <QHttpServerResponse>
 #include <QRegularExpression>
 #include <QTimer>
 #include <algorithm>
@@ -20,6 +18,7 @@
 #include "cli/Commands.h"
 #include "cli/InstrumentLink.h"
 #include "cli/ServeDiscovery.h"
+#include "cli/ServeHttp.h"
 #include "cli/ServeMqtt.h"
 #include "cli/ServeText.h"
 #include "cli/StopSignals.h"
@@ -171,7 +170,11 @@ ServeOptions ServeOptionsFrom(const QCommandLineParser& parser) {
 class ServeNode : public QObject {
  public:
   explicit ServeNode(const ServeOptions& options)
-      : options_(options), link_(options.link), topics_(options.id) {
+      : options_(options),
+        link_(options.link),
+        topics_(options.id),
+        http_([this] { return MetricsText(last_, Status()); },
+              [this] { return StatusPage(last_, Status()); }) {
     status_.node = options.id;
     status_.port = options.link.port.Name();
     status_.linkState = "opening the port";
@@ -204,14 +207,7 @@ class ServeNode : public QObject {
 
  private:
   void StartHttp() {
-    http_.route("/metrics", [this] {
-      return QHttpServerResponse("text/plain; version=0.0.4; charset=utf-8",
-                                 MetricsText(last_, Status()));
-    });
-    http_.route("/", [this] {
-      return QHttpServerResponse("text/html; charset=utf-8", StatusPage(last_, Status()));
-    });
-    const quint16 port = http_.listen(*options_.metricsHost, options_.metricsPort);
+    const quint16 port = http_.Listen(*options_.metricsHost, options_.metricsPort);
     if (port == 0)
       Failure(QString("--metrics: cannot listen on %1:%2")
                   .arg(options_.metricsHost->toString())
@@ -328,7 +324,7 @@ class ServeNode : public QObject {
   InstrumentLink link_;
   ServeTopics topics_;
   std::optional<MqttLink> mqtt_;
-  QHttpServer http_;
+  ServeHttp http_;
   MeasurementRecord last_{};
   NodeStatus status_;
   FaultNote faults_[3];

@@ -1,13 +1,16 @@
 #include "cli/ServeText.h"
 
+#include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <cmath>
 #include <cstddef>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 
 #include "model/PageValueTable.h"
 
@@ -17,41 +20,89 @@ namespace {
 constexpr double kWhPerCounterUnit = 1000.0;
 constexpr double kJoulesPerCounterUnit = 3.6e6;
 
-// Appends to one buffer reserved up front: the message and the page are built with no
-// allocation per value.
+bool IsAscii(const QString& text) {
+  for (const QChar c : text)
+    if (c.unicode() >= 0x80) return false;
+  return true;
+}
+
+// The ISO 8601 text of `time` at its own offset into `out`, with no allocation; 0 for a
+// time it does not cover (invalid, or a year outside 0 to 9999).
+int IsoTimeDigits(const QDateTime& time, char* out, size_t size) {
+  if (!time.isValid()) return 0;
+  const int offset = time.offsetFromUtc();
+  const qint64 ms = time.toMSecsSinceEpoch() + qint64{offset} * 1000;
+  const qint64 msOfDay = ((ms % 86400000) + 86400000) % 86400000;
+  const std::chrono::sys_days day{std::chrono::days{(ms - msOfDay) / 86400000}};
+  const std::chrono::year_month_day date{day};
+  const int year = static_cast<int>(date.year());
+  if (year < 0 || year > 9999) return 0;
+  int length =
+      std::snprintf(out, size, "%04d-%02u-%02uT%02d:%02d:%02d.%03d", year,
+                    static_cast<unsigned>(date.month()), static_cast<unsigned>(date.day()),
+                    static_cast<int>(msOfDay / 3600000), static_cast<int>(msOfDay / 60000 % 60),
+                    static_cast<int>(msOfDay / 1000 % 60), static_cast<int>(msOfDay % 1000));
+  if (offset == 0) {
+    length += std::snprintf(out + length, size - static_cast<size_t>(length), "Z");
+  } else {
+    const int minutes = std::abs(offset) / 60;
+    length += std::snprintf(out + length, size - static_cast<size_t>(length), "%c%02d:%02d",
+                            offset < 0 ? '-' : '+', minutes / 60, minutes % 60);
+  }
+  return length;
+}
+
+// Appends to one buffer sized up front: the message and the page are built with no
+// allocation per value, and handed over without a copy.
 class Text {
  public:
-  explicit Text(size_t reserve) { text_.reserve(reserve); }
+  explicit Text(qsizetype reserve) : text_(reserve, Qt::Uninitialized) {}
   Text& operator<<(std::string_view part) {
-    text_.append(part);
+    Append(part.data(), static_cast<qsizetype>(part.size()));
     return *this;
   }
   Text& operator<<(char c) {
-    text_.push_back(c);
+    Append(&c, 1);
     return *this;
   }
+  // `part` as UTF-8; ASCII (a name, a port, a state) is copied without a conversion.
   Text& Q(const QString& part) {
-    const QByteArray utf8 = part.toUtf8();
-    text_.append(utf8.constData(), static_cast<size_t>(utf8.size()));
+    if (IsAscii(part)) {
+      for (const QChar c : part) *this << static_cast<char>(c.unicode());
+    } else {
+      const QByteArray utf8 = part.toUtf8();
+      Append(utf8.constData(), utf8.size());
+    }
+    return *this;
+  }
+  // 2026-12-10T09:30:15.250+01:00, or …Z at offset 0, as Qt writes ISODateWithMs.
+  Text& IsoTime(const QDateTime& time) {
+    char digits[40];
+    const int length = IsoTimeDigits(time, digits, sizeof digits);
+    if (length > 0) {
+      Append(digits, length);
+    } else {
+      Q(time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs));
+    }
     return *this;
   }
   Text& Int(long long value) {
     char digits[24];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   // The shortest decimal that reads back as the float32 (230.45, not 230.4499969…).
   Text& Float(float value) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   Text& Double(double value) {
     char digits[32];
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-    text_.append(digits, end);
+    Append(digits, end - digits);
     return *this;
   }
   // A JSON number, or null where JSON has none.
@@ -63,12 +114,20 @@ class Text {
     if (std::isinf(value)) return *this << (value > 0 ? "+Inf" : "-Inf");
     return asFloat ? Float(static_cast<float>(value)) : Double(value);
   }
-  QByteArray Bytes() const {
-    return QByteArray(text_.data(), static_cast<qsizetype>(text_.size()));
+  QByteArray Take() {
+    text_.truncate(used_);
+    return std::move(text_);
   }
 
  private:
-  std::string text_;
+  void Append(const char* part, qsizetype size) {
+    if (used_ + size > text_.size()) text_.resize(std::max(2 * text_.size(), used_ + size));
+    std::memcpy(text_.data() + used_, part, static_cast<size_t>(size));
+    used_ += size;
+  }
+
+  QByteArray text_;
+  qsizetype used_ = 0;
 };
 
 template <typename T>
@@ -101,24 +160,32 @@ void JsonArray(Text& out, std::string_view name, const T (&values)[N]) {
   out << ']';
 }
 
+void HtmlEscapedByte(Text& out, char c) {
+  switch (c) {
+    case '<':
+      out << "&lt;";
+      break;
+    case '>':
+      out << "&gt;";
+      break;
+    case '&':
+      out << "&amp;";
+      break;
+    case '"':
+      out << "&quot;";
+      break;
+    default:
+      out << c;
+  }
+}
+
+// No byte of a multi-byte UTF-8 character is one of < > & ", so the UTF-8 bytes are
+// escaped one by one.
 void HtmlEscaped(Text& out, const QString& text) {
-  for (const QChar c : text) {
-    switch (c.unicode()) {
-      case '<':
-        out << "&lt;";
-        break;
-      case '>':
-        out << "&gt;";
-        break;
-      case '&':
-        out << "&amp;";
-        break;
-      case '"':
-        out << "&quot;";
-        break;
-      default:
-        out.Q(QString(c));
-    }
+  if (IsAscii(text)) {
+    for (const QChar c : text) HtmlEscapedByte(out, static_cast<char>(c.unicode()));
+  } else {
+    for (const char c : text.toUtf8()) HtmlEscapedByte(out, c);
   }
 }
 
@@ -187,10 +254,46 @@ double MeasuredValue(const MeasuredMetric& metric, const void* block) {
 
 const char* const kLineVoltages[3] = {"ab", "bc", "ca"};
 
+// A row of the status page's values: a float field shown with three decimals.
+struct PageRow {
+  const char* caption;
+  size_t offset;
+  double factor;
+  const char* unit;
+};
+
+const PageRow kChannelRows[] = {
+    {"Voltage RMS", offsetof(ChannelBlock, VoltageTrms), 1, "V"},
+    {"Current RMS", offsetof(ChannelBlock, CurrentTrms), 1, "A"},
+    {"Frequency", offsetof(ChannelBlock, Frequency), 1, "Hz"},
+    {"Active power", offsetof(ChannelBlock, ActivePower), 1, "W"},
+    {"Apparent power", offsetof(ChannelBlock, ApparentPower), 1, "VA"},
+    {"Reactive power", offsetof(ChannelBlock, ReactivePower), 1, "var"},
+    {"Power factor", offsetof(ChannelBlock, PowerFactor), 1, ""},
+    {"Voltage THD", offsetof(ChannelBlock, VoltageThdF), 100, "%"},
+};
+
+const PageRow kThreePhaseRows[] = {
+    {"Total active power", offsetof(ThreePhaseBlock, TotalActivePower), 1, "W"},
+    {"Total apparent power", offsetof(ThreePhaseBlock, TotalApparentPower), 1, "VA"},
+    {"Total reactive power", offsetof(ThreePhaseBlock, TotalReactivePower), 1, "var"},
+    {"Voltage unbalance", offsetof(ThreePhaseBlock, VoltageUnbalanceVuf), 100, "%"},
+    {"Current unbalance", offsetof(ThreePhaseBlock, CurrentUnbalanceCuf), 100, "%"},
+};
+
+void PageCell(Text& out, const void* block, const PageRow& row) {
+  char number[32];
+  std::snprintf(number, sizeof number, "%.3f", FieldAt<float>(block, row.offset) * row.factor);
+  out << "<td>" << number << (row.unit[0] ? " " : "") << row.unit << "</td>";
+}
+
 }  // namespace
 
 QString IsoTimeWithOffset(const QDateTime& time) {
-  return time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
+  char digits[40];
+  const int length = IsoTimeDigits(time, digits, sizeof digits);
+  return length > 0 ? QString::fromLatin1(digits, length)
+                    : time.toOffsetFromUtc(time.offsetFromUtc()).toString(Qt::ISODateWithMs);
 }
 
 QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& status,
@@ -198,7 +301,7 @@ QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& sta
   Text out(options.waveforms || options.harmonics ? 40000 : 4096);
   out << "{\"node\":\"";
   out.Q(status.node) << "\",\"time\":\"";
-  out.Q(IsoTimeWithOffset(status.readingTime)) << "\",\"wiring\":";
+  out.IsoTime(status.readingTime) << "\",\"wiring\":";
   out.Int(record.Set.Channel[0].Wiring) << ",\"channels\":[";
   for (int c = 0; c < 3; ++c) {
     const ChannelBlock& block = record.Set.Channel[c];
@@ -228,7 +331,7 @@ QByteArray ReadingMessage(const MeasurementRecord& record, const NodeStatus& sta
     first = false;
   }
   out << "}}";
-  return out.Bytes();
+  return out.Take();
 }
 
 QByteArray MetricsText(const MeasurementRecord& record, const NodeStatus& status) {
@@ -284,7 +387,7 @@ QByteArray MetricsText(const MeasurementRecord& record, const NodeStatus& status
     out << counter.name << ' ';
     out.Int(static_cast<long long>(counter.value)) << '\n';
   }
-  return out.Bytes();
+  return out.Take();
 }
 
 QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status) {
@@ -296,6 +399,7 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   out << "</title><style>body{font-family:sans-serif;margin:2em;color:#222}"
          "table{border-collapse:collapse;margin-bottom:1.5em}"
          "th,td{border:1px solid #bbb;padding:.3em .8em;text-align:right}"
+         "td{font-variant-numeric:tabular-nums}"
          "th{background:#eee}td.l,th.l{text-align:left}"
          ".up{color:#070}.down{color:#b00}</style></head><body>\n<h1>RXM5620 ";
   HtmlEscaped(out, status.node);
@@ -308,7 +412,7 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   HtmlEscaped(out, status.mqttState);
   out << "</td></tr><tr><th class=l>Last reading</th><td class=l>";
   if (status.haveReading) {
-    HtmlEscaped(out, IsoTimeWithOffset(status.readingTime));
+    out.IsoTime(status.readingTime);
   } else {
     out << "none yet";
   }
@@ -316,29 +420,15 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
   if (status.haveReading) {
     out << "<table><tr><th class=l></th><th>Channel 1</th><th>Channel 2</th><th>Channel "
            "3</th></tr>";
-    const struct {
-      const char* caption;
-      size_t offset;
-      double factor;
-      const char* unit;
-    } rows[] = {
-        {"Voltage RMS", offsetof(ChannelBlock, VoltageTrms), 1, "V"},
-        {"Current RMS", offsetof(ChannelBlock, CurrentTrms), 1, "A"},
-        {"Frequency", offsetof(ChannelBlock, Frequency), 1, "Hz"},
-        {"Active power", offsetof(ChannelBlock, ActivePower), 1, "W"},
-        {"Apparent power", offsetof(ChannelBlock, ApparentPower), 1, "VA"},
-        {"Reactive power", offsetof(ChannelBlock, ReactivePower), 1, "var"},
-        {"Power factor", offsetof(ChannelBlock, PowerFactor), 1, ""},
-        {"Voltage THD", offsetof(ChannelBlock, VoltageThdF), 100, "%"},
-    };
-    for (const auto& row : rows) {
+    for (const PageRow& row : kChannelRows) {
       out << "<tr><th class=l>" << row.caption << "</th>";
-      for (const ChannelBlock& block : record.Set.Channel) {
-        char number[32];
-        std::snprintf(number, sizeof number, "%.3f",
-                      FieldAt<float>(&block, row.offset) * row.factor);
-        out << "<td>" << number << (row.unit[0] ? " " : "") << row.unit << "</td>";
-      }
+      for (const ChannelBlock& block : record.Set.Channel) PageCell(out, &block, row);
+      out << "</tr>";
+    }
+    out << "</table>\n<table><tr><th class=l colspan=2>Three-phase</th></tr>";
+    for (const PageRow& row : kThreePhaseRows) {
+      out << "<tr><th class=l>" << row.caption << "</th>";
+      PageCell(out, &record.Set.ThreePhase, row);
       out << "</tr>";
     }
     out << "</table>\n";
@@ -355,5 +445,5 @@ QByteArray StatusPage(const MeasurementRecord& record, const NodeStatus& status)
       << "</td></tr><tr><th class=l>MQTT dropped</th><td>";
   out.Int(static_cast<long long>(status.mqttDropped))
       << "</td></tr></table>\n<p><a href=\"/metrics\">Metrics</a></p>\n</body></html>\n";
-  return out.Bytes();
+  return out.Take();
 }

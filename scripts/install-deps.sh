@@ -10,7 +10,7 @@ packages=(
   xvfb xauth x11-apps imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core fonts-noto-cjk fonts-wqy-zenhei
   clang-format clang libclang-rt-14-dev dpkg-dev file
-  libmosquitto-dev mosquitto mosquitto-clients prometheus
+  libmosquitto-dev mosquitto mosquitto-clients prometheus chromium
   qt6-httpserver-dev qt6-websockets-dev
   lintian appstream desktop-file-utils man-db groff-base bash-completion fakeroot
 )

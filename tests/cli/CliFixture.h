@@ -10,7 +10,10 @@
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <memory>
+#include <vector>
 
+#include "record/RecordFile.h"
 #include "support/PtyPair.h"
 
 const QString kKnownReading = QStringLiteral(RXM_FIXTURES_DIR "/known-reading.qvm");
@@ -93,4 +96,25 @@ inline QByteArray Contents(const QString& path) {
 // Every entry of `path`, hidden ones (a writer's temporary file) included.
 inline QStringList Entries(const QString& path) {
   return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// A record file read back by the record file module itself, into buffers of its own.
+struct ReadBackRecording {
+  std::vector<float> values[kRecordChannels];
+  std::vector<double> times;
+  OpenedRecording opened;
+};
+
+inline std::unique_ptr<ReadBackRecording> ReadBack(const QString& path) {
+  auto read = std::make_unique<ReadBackRecording>();
+  SampleBuffers buffers;
+  for (int c = 0; c < kRecordChannels; ++c) {
+    read->values[c].resize(kRecordCapacity);
+    buffers.Values[c] = read->values[c].data();
+  }
+  read->times.resize(kRecordCapacity);
+  buffers.Times = read->times.data();
+  auto scratch = std::make_unique<RecordBlockData>();
+  read->opened = ReadRecordFile(path, buffers, *scratch);
+  return read;
 }

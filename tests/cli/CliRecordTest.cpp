@@ -21,16 +21,10 @@ TEST_F(Cli, RecordTakesSamplesForTheDurationAndSavesThem) {
   ASSERT_EQ(run.code, 0) << run.err.toStdString();
   EXPECT_TRUE(run.err.contains("samples,")) << run.err.toStdString();
 
-  std::vector<float> values[kRecordChannels];
-  std::vector<double> times(kRecordCapacity);
-  SampleBuffers buffers;
-  for (int c = 0; c < kRecordChannels; ++c) {
-    values[c].resize(kRecordCapacity);
-    buffers.Values[c] = values[c].data();
-  }
-  buffers.Times = times.data();
-  auto scratch = std::make_unique<RecordBlockData>();
-  const OpenedRecording opened = ReadRecordFile(Path("trend.qvr"), buffers, *scratch);
+  const auto read = ReadBack(Path("trend.qvr"));
+  const OpenedRecording& opened = read->opened;
+  const auto& values = read->values;
+  const auto& times = read->times;
   EXPECT_EQ(opened.Records, 1);
   EXPECT_GE(opened.Count, 1);
   EXPECT_LE(opened.Count, 5);

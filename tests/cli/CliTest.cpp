@@ -255,16 +255,9 @@ TEST_F(Cli, ExportCsvOfTheKnownRecordingRoundTripsToItsBuffers) {
   ASSERT_EQ(run.code, 0) << run.err.toStdString();
 
   // What opening the file gives, read by the record file module itself.
-  std::vector<float> values[kRecordChannels];
-  std::vector<double> times(kRecordCapacity);
-  SampleBuffers buffers;
-  for (int c = 0; c < kRecordChannels; ++c) {
-    values[c].resize(kRecordCapacity);
-    buffers.Values[c] = values[c].data();
-  }
-  buffers.Times = times.data();
-  auto scratch = std::make_unique<RecordBlockData>();
-  const OpenedRecording opened = ReadRecordFile(kKnownRecord, buffers, *scratch);
+  const auto read = ReadBack(kKnownRecord);
+  const OpenedRecording& opened = read->opened;
+  const auto& values = read->values;
   ASSERT_EQ(opened.Count, 1500);
 
   QFile csv(Path("known.csv"));

@@ -4,7 +4,7 @@
 #include <QScreen>
 
 #include "app/Pictures.h"
-#include "platform/TextFit.h"
+#include "platform/ui/TextFit.h"
 
 namespace {
 QLabel* OverlayLabel(QWidget* parent, const QString& text, int x, int y) {

@@ -20,7 +20,7 @@
 #include "link/SamplingControl.h"
 #include "link/SamplingView.h"
 #include "link/TComm.h"
-#include "platform/FileDialog.h"
+#include "platform/ui/FileDialog.h"
 
 class Tskin;
 class TVForm;

@@ -4,7 +4,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsKeys.h"
-#include "platform/TextFit.h"
+#include "platform/ui/TextFit.h"
 
 Tskin::Tskin(TMainForm* mainForm) : QDialog(mainForm), main_(mainForm) {
   setObjectName("Tskin");

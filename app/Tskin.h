@@ -4,7 +4,7 @@
 #include <QDialog>
 #include <QPushButton>
 
-#include "platform/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 
 class TMainForm;
 

@@ -24,8 +24,8 @@
 #include "app/TMainForm.h"
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "record/RecordState.h"
 #include "record/TRecordForm.h"
 

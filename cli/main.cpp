@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "cli/Commands.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

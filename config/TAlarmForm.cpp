@@ -17,8 +17,8 @@
 #include "link/LinkState.h"
 #include "model/ValueFormat.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
-#include "platform/TextFit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TextFit.h"
 
 const QStringList kChannelAlarmParameters = {
     "Voltage (TRMS)",      "Peak voltage",         "Peak to peak voltage", "Frequency",

@@ -13,8 +13,8 @@
 #include "model/ConfigBlocks.h"
 #include "model/ValueFormat.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
-#include "platform/TextFit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TextFit.h"
 
 namespace {
 

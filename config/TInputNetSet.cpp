@@ -18,9 +18,9 @@
 #include "model/ConfigBlocks.h"
 #include "platform/DataFolders.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
-#include "platform/RadioGroup.h"
-#include "platform/TextFit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/TextFit.h"
 
 namespace {
 

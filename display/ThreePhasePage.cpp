@@ -19,7 +19,7 @@
 #include "display/ThreePhasePageLayout.h"
 #include "model/PageValueTable.h"
 #include "platform/Sleep.h"
-#include "platform/TextFit.h"
+#include "platform/ui/TextFit.h"
 
 namespace {
 

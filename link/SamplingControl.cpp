@@ -8,7 +8,7 @@
 #include "link/LinkTransfer.h"
 #include "model/ConfigBlocks.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
+#include "platform/Message.h"
 
 namespace {
 constexpr uint16_t kAllChannelsCount = 2;

@@ -5,7 +5,7 @@
 
 #include "link/LinkLog.h"
 #include "link/LinkTransfer.h"
-#include "platform/MessageBox.h"
+#include "platform/Message.h"
 #include "platform/SerialPort.h"
 
 const char* const kCommOpenFailedText = "通讯出现异常！请检查连接是否正确或重新启动程序和仪器。";

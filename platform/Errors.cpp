@@ -1,6 +1,6 @@
 #include "platform/Errors.h"
 
-#include "platform/MessageBox.h"
+#include "platform/Message.h"
 
 bool RunHandler(const std::function<void()>& handler) {
   try {

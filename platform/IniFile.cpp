@@ -17,7 +17,7 @@
 
 #include "platform/AtomicFile.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
+#include "platform/Message.h"
 #include "platform/SafeFile.h"
 
 namespace {

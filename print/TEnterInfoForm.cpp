@@ -9,9 +9,9 @@
 #include <QRadioButton>
 
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
 #include "platform/SettingsKeys.h"
-#include "platform/TextFit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TextFit.h"
 #include "print/PrintInfo.h"
 
 TEnterInfoForm::TEnterInfoForm(QWidget* parent, const IniFile& file)

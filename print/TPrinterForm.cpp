@@ -15,9 +15,9 @@
 
 #include "model/MeasurementModel.h"
 #include "platform/Errors.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
-#include "platform/TextFit.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TextFit.h"
 #include "print/ChannelReport.h"
 #include "print/ReportDocument.h"
 #include "print/ReportFrame.h"

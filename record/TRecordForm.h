@@ -15,7 +15,7 @@
 #include <array>
 #include <functional>
 
-#include "platform/FileDialog.h"
+#include "platform/ui/FileDialog.h"
 #include "record/RecordChart.h"
 #include "record/RecordState.h"
 #include "record/Recorder.h"

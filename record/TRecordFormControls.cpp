@@ -7,7 +7,7 @@
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
 #include "platform/SettingsKeys.h"
-#include "platform/TextFit.h"
+#include "platform/ui/TextFit.h"
 #include "record/TRecordForm.h"
 
 namespace {

@@ -12,11 +12,11 @@
 #include "platform/CommandLine.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPort.h"
 #include "platform/SettingsKeys.h"
-#include "platform/TextFit.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/TextFit.h"
 
 namespace {
 

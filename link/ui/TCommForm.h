@@ -12,7 +12,7 @@
 
 #include "link/Connection.h"
 #include "link/PortScan.h"
-#include "platform/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 
 class TComm;
 

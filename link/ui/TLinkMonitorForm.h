@@ -8,8 +8,8 @@
 #include <QTableView>
 #include <QTimer>
 
-#include "link/LinkFrameModel.h"
-#include "platform/FileDialog.h"
+#include "link/ui/LinkFrameModel.h"
+#include "platform/ui/FileDialog.h"
 
 // The link monitor: the link's counters and its frames as they come, with a filter for the
 // errors, pause, clear and "Save log…". Not modal; it looks at the log at most ten times a

@@ -33,7 +33,7 @@
 #include "link/ui/TCommForm.h"
 #include "link/ui/TLinkMonitorForm.h"
 #include "platform/CommandLine.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "print/TEnterInfoForm.h"
 #include "print/TPrinterForm.h"
 #include "record/TRecSetForm.h"

@@ -9,9 +9,9 @@
 #include "app/TMainForm.h"
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
-#include "platform/FileDialog.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 #include "support/ComtradeReader.h"
 
 namespace {

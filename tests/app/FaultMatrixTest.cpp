@@ -25,7 +25,7 @@
 #include "model/DateTimeText.h"
 #include "model/MeasurementModel.h"
 #include "model/WireFormat.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "record/RecordState.h"
 #include "support/PtyPair.h"
 

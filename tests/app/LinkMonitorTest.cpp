@@ -14,7 +14,7 @@
 #include "link/LinkLog.h"
 #include "link/LinkState.h"
 #include "link/ui/TLinkMonitorForm.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "support/PtyPair.h"
 
 namespace {

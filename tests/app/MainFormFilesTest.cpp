@@ -13,8 +13,8 @@
 #include "app/TMainForm.h"
 #include "model/MeasurementModel.h"
 #include "platform/DataFolders.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

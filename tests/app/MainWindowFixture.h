@@ -9,8 +9,8 @@
 
 #include "app/TMainForm.h"
 #include "model/MeasurementModel.h"
-#include "platform/FileDialog.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/FileDialog.h"
+#include "platform/ui/MessageBox.h"
 
 class MainWindowTest : public ::testing::Test {
  protected:

@@ -13,7 +13,7 @@
 #include "config/TCalibrateForm.h"
 #include "model/MeasurementModel.h"
 #include "platform/CommandLine.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "app/Tskin.h"
 #include "display/PlotImages.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "support/PtyPair.h"
 
 namespace {

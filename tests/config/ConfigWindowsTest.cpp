@@ -19,8 +19,8 @@
 #include "link/LinkState.h"
 #include "link/LinkTransfer.h"
 #include "model/ConfigBlocks.h"
-#include "platform/MessageBox.h"
-#include "platform/RadioGroup.h"
+#include "platform/ui/MessageBox.h"
+#include "platform/ui/RadioGroup.h"
 #include "support/FakeLinkPort.h"
 #include "support/PtyPair.h"
 

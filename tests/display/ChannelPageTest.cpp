@@ -23,7 +23,7 @@
 #include "display/SideStrip.h"
 #include "display/WaveformPlot.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "link/Frames.h"
 #include "link/LinkEvents.h"
 #include "link/LinkState.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "support/FakeLinkPort.h"
 #include "support/FakeSamplingView.h"
 

@@ -14,7 +14,7 @@
 #include "link/SamplingControl.h"
 #include "link/TComm.h"
 #include "model/MeasurementModel.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "support/PtyPair.h"
 #include "support/ScriptedInstrument.h"
 

@@ -18,8 +18,8 @@
 #include "platform/CommandLine.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
 #include "platform/SerialPort.h"
+#include "platform/ui/MessageBox.h"
 #include "support/PtyPair.h"
 
 namespace {

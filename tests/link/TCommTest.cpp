@@ -8,8 +8,8 @@
 #include <QStringList>
 #include <vector>
 
-#include "platform/MessageBox.h"
 #include "platform/Termios2.h"
+#include "platform/ui/MessageBox.h"
 #include "support/PtyPair.h"
 
 namespace {

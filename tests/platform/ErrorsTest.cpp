@@ -4,7 +4,7 @@
 
 #include <QStringList>
 
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

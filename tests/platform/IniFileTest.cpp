@@ -11,7 +11,7 @@
 #include <utime.h>
 
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 namespace {
 

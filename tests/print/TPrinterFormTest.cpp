@@ -21,7 +21,7 @@
 #include "files/MeasurementFile.h"
 #include "model/MeasurementModel.h"
 #include "platform/Errors.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "print/PrintInfo.h"
 #include "print/ReportDocument.h"
 #include "print/ReportMode.h"

@@ -15,7 +15,7 @@
 #include "platform/DataFolders.h"
 #include "platform/Errors.h"
 #include "platform/IniFile.h"
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 #include "record/TRecSetForm.h"
 
 namespace {

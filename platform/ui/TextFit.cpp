@@ -1,4 +1,4 @@
-#include "platform/TextFit.h"
+#include "platform/ui/TextFit.h"
 
 #include <QFontMetrics>
 #include <QPushButton>

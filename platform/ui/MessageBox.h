@@ -6,6 +6,8 @@
 #include <QString>
 #include <functional>
 
+#include "platform/Message.h"
+
 struct MessageBoxRequest {
   QString caption;
   QString text;
@@ -17,8 +19,8 @@ struct MessageBoxRequest {
 // Caption of every plain message box.
 inline constexpr const char* kApplicationTitle = "Quvex RXM5620";
 
-// A plain box with the application title and an OK button.
-void ShowMessage(const QString& text);
+// ShowMessage (platform/Message.h) shows a plain box with the application title and an OK
+// button in every program that links this layer.
 // A box with its own caption and buttons; returns the button pressed.
 QMessageBox::StandardButton AskQuestion(const MessageBoxRequest& request);
 

@@ -1,4 +1,4 @@
-#include "platform/MessageBox.h"
+#include "platform/ui/MessageBox.h"
 
 #include <QApplication>
 #include <cstdio>
@@ -18,9 +18,13 @@ QMessageBox::StandardButton RealBox(const MessageBoxRequest& request) {
 }
 }  // namespace
 
-void ShowMessage(const QString& text) {
-  AskQuestion({kApplicationTitle, text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
-}
+// Every message of a program that links this layer is a plain box, answered like the others.
+[[maybe_unused]] const bool kMessagesAsBoxes = [] {
+  SetMessageSink([](const QString& text) {
+    AskQuestion({kApplicationTitle, text, QMessageBox::NoIcon, QMessageBox::Ok, QMessageBox::Ok});
+  });
+  return true;
+}();
 
 QMessageBox::StandardButton AskQuestion(const MessageBoxRequest& request) {
   if (const MessageBoxHandler& handler = Handler()) return handler(request);

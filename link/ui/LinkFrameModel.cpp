@@ -1,4 +1,4 @@
-#include "link/LinkFrameModel.h"
+#include "link/ui/LinkFrameModel.h"
 
 #include <QBrush>
 #include <QColor>

@@ -1,4 +1,4 @@
-#include "platform/RadioGroup.h"
+#include "platform/ui/RadioGroup.h"
 
 #include <QResizeEvent>
 #include <algorithm>

@@ -3,6 +3,7 @@
 // promtool. Every engine listens on 127.0.0.1 on a free port.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -291,6 +292,106 @@ struct BadServeCase {
   QStringList arguments;
   const char* mention;
 };
+
+// An instrument that hangs (silent) and is then unplugged and plugged in again, as a
+// person mends it: offline while silent, online with new readings once it is back.
+TEST_F(Serve, AHungInstrumentUnpluggedAndPluggedInAgainComesBackOnline) {
+  StartSimulator();
+  StartBroker();
+  StartServe({"--mqtt", BrokerUrl()});
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+
+  // Hung: the port stays, no answer comes.
+  ASSERT_EQ(::kill(static_cast<pid_t>(sim.processId()), SIGSTOP), 0);
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "offline"; }));
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 0; }));
+  const QString before =
+      QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object()["time"].toString();
+  const double readings = Metric("rxm5620_readings_total");
+
+  // Unplugged: the device goes, and its entry in the port directory with it.
+  sim.kill();
+  ASSERT_TRUE(sim.waitForFinished(10000));
+  QFile::remove(portDir.filePath("COM5"));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Errors().contains("the port went away"); }, kLong))
+      << errors.toStdString();
+
+  // Plugged in again: a new device under the same entry.
+  StartSimulator();
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+  EXPECT_GT(Metric("rxm5620_readings_total"), readings);
+  const QString after =
+      QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object()["time"].toString();
+  EXPECT_GT(QDateTime::fromString(after, Qt::ISODateWithMs),
+            QDateTime::fromString(before, Qt::ISODateWithMs))
+      << before.toStdString() << " " << after.toStdString();
+  const QString log = Errors();
+  EXPECT_EQ(log.count("the port went away"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is back"), 1) << log.toStdString();
+  EXPECT_GE(log.count("readings again"), 1) << log.toStdString();
+}
+
+// The instrument behind a serial device server in raw TCP mode: the simulator listening on
+// 127.0.0.1.
+class ServeOverTcp : public Serve {
+ protected:
+  // Starts the server on `port` (0: one it chooses) and returns the address to open.
+  QString StartDeviceServer(quint16 port) {
+    sim.setProgram(Binary("rxm5620-sim"));
+    sim.setArguments({"--listen", QString("127.0.0.1:%1").arg(port), "--seed", "7", "--baud",
+                      "115200", "--log", dir.filePath("sim.log")});
+    sim.start();
+    if (!sim.waitForStarted(5000)) return {};
+    static const QRegularExpression ready("ready on (tcp://127\\.0\\.0\\.1:[0-9]+)");
+    QString out;
+    QRegularExpressionMatch match;
+    WaitWithoutEvents(
+        [&] {
+          sim.waitForReadyRead(50);
+          out += QString::fromUtf8(sim.readAllStandardOutput());
+          match = ready.match(out);
+          return match.hasMatch() || sim.state() == QProcess::NotRunning;
+        },
+        kLong);
+    return match.captured(1);
+  }
+};
+
+TEST_F(ServeOverTcp, PublishesReadingsAndConnectsAgainWhenTheServerComesBack) {
+  const QString address = StartDeviceServer(0);
+  ASSERT_FALSE(address.isEmpty());
+  StartBroker();
+  StartServe({"--port", address, "--mqtt", BrokerUrl()});  // the last --port wins
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability", [](const QByteArray& m) {
+    return m == "online";
+  })) << Errors().toStdString();
+  const QJsonObject reading = QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object();
+  const float voltage = static_cast<float>(reading["channels"][0]["VoltageTrms"].toDouble());
+  EXPECT_TRUE(SentVoltages().count(voltage)) << voltage;
+
+  // The server is switched off: its side of the connection closes.
+  sim.terminate();
+  ASSERT_TRUE(sim.waitForFinished(10000));
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "offline"; }));
+  EXPECT_EQ(Metric("rxm5620_up"), 0);
+  const double readings = Metric("rxm5620_readings_total");
+
+  // Back on the same address: the node connects again by itself.
+  ASSERT_EQ(StartDeviceServer(address.section(':', -1).toUShort()), address);
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_TRUE(WaitForMetric("rxm5620_readings_total", [&](double v) { return v > readings; }));
+  const QString log = Errors();
+  EXPECT_EQ(log.count("the port went away"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is back"), 1) << log.toStdString();
+  EXPECT_EQ(serve.state(), QProcess::Running);
+}
 
 TEST_F(Serve, BadOptionsExitWithTwoAndOneLine) {
   QFile config(dir.filePath("bad.conf"));

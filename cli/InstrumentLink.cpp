@@ -57,6 +57,9 @@ LinkOptions LinkOptionsFrom(const QCommandLineParser& parser) {
 InstrumentLink::InstrumentLink(const LinkOptions& options)
     : SilentLinkView(options.speedIndex), options_(options), control_(*this) {
   ResetLinkState();
+  // No link monitor here: a few frames are enough, where a ring of 2000 would hold
+  // megabytes of answers through a long recording or an unattended node.
+  TheLinkLog().SetCapacity(LinkLog::kLeastCapacity);
   BindComm1(comm_, *this);
   SlaveAddress = options.address;
   comm_.SetBaudRate(kSpeedRates[options.speedIndex]);

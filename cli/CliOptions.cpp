@@ -8,6 +8,7 @@
 #include "link/TComm.h"
 #include "model/MeasurementModel.h"
 #include "platform/PortDirectory.h"
+#include "platform/TcpConnect.h"
 #include "record/RecordParameters.h"
 
 QString PortTarget::Name() const {
@@ -25,8 +26,17 @@ PortTarget ParsePort(const QString& text) {
   } else if (text.startsWith('/')) {
     target.devicePath = text.toStdString();
     return target;
+  } else if (IsTcpAddress(text.toStdString())) {
+    std::string host;
+    uint16_t port = 0;
+    if (!ParseTcpAddress(text.toStdString(), host, port))
+      UsageFailure(QString("--port: \"%1\" is not tcp://HOST:PORT (PORT 1 to 65535)").arg(text));
+    target.devicePath = text.toStdString();
+    return target;
   }
-  UsageFailure(QString("--port: \"%1\" is neither COM1 to COM255 nor a device path").arg(text));
+  UsageFailure(
+      QString("--port: \"%1\" is neither COM1 to COM255, a device path nor tcp://HOST:PORT")
+          .arg(text));
 }
 
 int ParseSpeedIndex(const QString& text) {

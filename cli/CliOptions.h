@@ -12,9 +12,10 @@
 
 #include "record/RecordFile.h"
 
-// "COM<n>" (n 1 to 255, through the port directory like the application) or a device path.
+// "COM<n>" (n 1 to 255, through the port directory like the application), a device path,
+// or "tcp://HOST:PORT" for a serial device server in raw TCP mode.
 struct PortTarget {
-  int number = 0;          // 0 for a device path
+  int number = 0;          // 0 for a device path or address
   std::string devicePath;  // empty for a port number
   QString Name() const;    // as the user wrote it, for messages
 };

@@ -33,9 +33,13 @@ void PrintFrame(const LoggedFrame& frame) {
 
 void AddLinkOptions(QCommandLineParser& parser) {
   parser.addOptions({
-      {"port", "The instrument's port: COM<n> (through the port directory) or a device path.",
+      {"port",
+       "The instrument's port: COM<n> (through the port directory), a device path, or "
+       "tcp://HOST:PORT for a serial device server in raw TCP mode.",
        "PORT"},
-      {"baud", "Line speed: 4800, 9600, 14400 (default), 19200, 38400, 57600, 76800 or 115200.",
+      {"baud",
+       "Line speed: 4800, 9600, 14400 (default), 19200, 38400, 57600, 76800 or 115200 (over "
+       "tcp:// the server's own).",
        "B", "14400"},
       {"address", "The instrument's address, 1 to 255 (default 2).", "A", "2"},
       {"trace", "Prints every frame on stderr."},
@@ -54,6 +58,9 @@ LinkOptions LinkOptionsFrom(const QCommandLineParser& parser) {
 InstrumentLink::InstrumentLink(const LinkOptions& options)
     : SilentLinkView(options.speedIndex), options_(options), control_(*this) {
   ResetLinkState();
+  // No link monitor here: a few frames are enough, where a ring of 2000 would hold
+  // megabytes of answers through a long recording or an unattended node.
+  TheLinkLog().SetCapacity(LinkLog::kLeastCapacity);
   BindComm1(comm_, *this);
   SlaveAddress = options.address;
   comm_.SetBaudRate(kSpeedRates[options.speedIndex]);

@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QRegularExpression>
@@ -51,9 +52,9 @@ void AddServeOptions(QCommandLineParser& parser) {
       {"id", "The bench's name in topics and on the status page (default: the host name).",
        "BENCH"},
       {"mqtt", "Publishes to the broker at mqtt://HOST[:PORT] or mqtts://HOST[:PORT].", "URL"},
-      {"mqtt-ca", "The certificate authority of an mqtts:// broker.", "FILE"},
+      {"mqtt-ca", "The certificate authority (PEM) of an mqtts:// broker.", "FILE"},
       {"mqtt-user", "The user name at the broker.", "USER"},
-      {"mqtt-password-file", "The file holding the password at the broker.", "FILE"},
+      {"mqtt-password-file", "The file whose first line is the password at the broker.", "FILE"},
       {"ha-discovery", "Announces the bench to Home Assistant through MQTT discovery."},
       {"waveforms", "Adds the 512 samples of every signal to the MQTT reading."},
       {"harmonics", "Adds the harmonics of every signal to the MQTT reading."},
@@ -108,6 +109,17 @@ QStringList ConfigArguments(const QString& path) {
   return arguments;
 }
 
+// The content of a file an option names; a usage error naming the option when the file
+// cannot be read, because a node that cannot log in must not start as if it could.
+QByteArray ReadableFile(const QString& option, const QString& path) {
+  QFile file(path);
+  if (QFileInfo(path).isDir())
+    UsageFailure(QString("--%1: cannot read %2: it is a folder").arg(option, path));
+  if (!file.open(QIODevice::ReadOnly))
+    UsageFailure(QString("--%1: cannot read %2: %3").arg(option, path, file.errorString()));
+  return file.readAll();
+}
+
 void ParseMetricsAddress(const QString& text, ServeOptions& options) {
   QString host = "127.0.0.1";
   QString port = text;
@@ -141,15 +153,20 @@ ServeOptions ServeOptionsFrom(const QCommandLineParser& parser) {
     if (!ParseMqttUrl(parser.value("mqtt"), mqtt))
       UsageFailure(QString("--mqtt: \"%1\" is not mqtt://HOST[:PORT] or mqtts://HOST[:PORT]")
                        .arg(parser.value("mqtt")));
-    mqtt.caFile = parser.value("mqtt-ca");
-    if (!mqtt.caFile.isEmpty() && !QFile::exists(mqtt.caFile))
-      UsageFailure(QString("--mqtt-ca: no file %1").arg(mqtt.caFile));
+    if (parser.isSet("mqtt-ca")) {
+      if (!mqtt.tls) UsageFailure("--mqtt-ca needs an mqtts:// broker");
+      mqtt.caFile = parser.value("mqtt-ca");
+      if (!ReadableFile("mqtt-ca", mqtt.caFile).contains("-----BEGIN CERTIFICATE-----"))
+        UsageFailure(QString("--mqtt-ca: %1 holds no PEM certificate").arg(mqtt.caFile));
+    }
     mqtt.user = parser.value("mqtt-user");
     if (parser.isSet("mqtt-password-file")) {
-      QFile file(parser.value("mqtt-password-file"));
-      if (!file.open(QIODevice::ReadOnly))
-        UsageFailure(QString("--mqtt-password-file: cannot read %1").arg(file.fileName()));
-      mqtt.password = QString::fromUtf8(file.readAll()).section('\n', 0, 0).trimmed();
+      if (mqtt.user.isEmpty()) UsageFailure("--mqtt-password-file needs --mqtt-user");
+      const QString path = parser.value("mqtt-password-file");
+      mqtt.password =
+          QString::fromUtf8(ReadableFile("mqtt-password-file", path)).section('\n', 0, 0).trimmed();
+      if (mqtt.password.isEmpty())
+        UsageFailure(QString("--mqtt-password-file: %1 holds no password").arg(path));
     }
     mqtt.clientId = "rxm5620-" + options.id;
     mqtt.willTopic = QString("rxm5620/%1/availability").arg(options.id);
@@ -193,6 +210,7 @@ class ServeNode : public QObject {
     if (options_.metricsHost) StartHttp();
     if (options_.mqtt) {
       mqtt_.emplace(*options_.mqtt);
+      if (!mqtt_->SetupError().isEmpty()) UsageFailure("--mqtt: " + mqtt_->SetupError());
       connect(&*mqtt_, &MqttLink::note, this, [this](const QString& text) { Note(text); });
       connect(&*mqtt_, &MqttLink::connected, this, &ServeNode::OnBrokerConnected);
       mqtt_->Start();

@@ -12,10 +12,18 @@
 
 namespace {
 
-QString ErrorText(int rc) {
-  QString text = QString::fromUtf8(mosquitto_strerror(rc));
+QString WithoutFullStop(QString text) {
   if (text.endsWith('.')) text.chop(1);
   return text;
+}
+
+QString ErrorText(int rc) {
+  if (rc == MOSQ_ERR_TLS)
+    return "the TLS handshake failed (is the broker's certificate signed by the --mqtt-ca "
+           "authority, for this host name?)";
+  if (rc == MOSQ_ERR_KEEPALIVE) return "no answer within the keep-alive time";
+  const QString text = WithoutFullStop(QString::fromUtf8(mosquitto_strerror(rc)));
+  return text == "Unknown error" ? QString("error %1 of libmosquitto").arg(rc) : text;
 }
 
 }  // namespace
@@ -55,9 +63,10 @@ MqttLink::MqttLink(MqttOptions options, QObject* parent)
         options_.password.isEmpty() ? nullptr : options_.password.toUtf8().constData());
   }
   if (options_.tls) {
-    mosquitto_tls_set(
+    const int rc = mosquitto_tls_set(
         mosq_, options_.caFile.isEmpty() ? nullptr : options_.caFile.toUtf8().constData(),
         options_.caFile.isEmpty() ? "/etc/ssl/certs" : nullptr, nullptr, nullptr, nullptr);
+    if (rc != MOSQ_ERR_SUCCESS) setupError_ = "cannot set up TLS: " + ErrorText(rc);
   }
   misc_.setInterval(1000);
   connect(&misc_, &QTimer::timeout, this, &MqttLink::Misc);
@@ -144,7 +153,7 @@ void MqttLink::Misc() {
   UpdateWriteInterest();
 }
 
-void MqttLink::Lost(const QString& why) {
+void MqttLink::Lost(const QString& why, bool refused) {
   if (retry_.isActive()) return;  // already waiting to try again
   Unwatch();
   mosquitto_disconnect(mosq_);  // closes what the library left open
@@ -156,8 +165,10 @@ void MqttLink::Lost(const QString& why) {
   if (wasConnected || !failureNoted_) {
     emit note(QString("MQTT broker %1:%2 %3: %4; trying again in %5 s")
                   .arg(options_.host, QString::number(options_.port),
-                       QString(wasConnected ? "lost" : "not reachable"), why,
-                       QString::number(backoffMs_ / 1000)));
+                       QString(wasConnected ? "lost"
+                               : refused    ? "refused the login"
+                                            : "not reachable"),
+                       why, QString::number(backoffMs_ / 1000)));
     failureNoted_ = true;
   }
   retry_.start(backoffMs_);
@@ -167,7 +178,9 @@ void MqttLink::Lost(const QString& why) {
 void MqttLink::OnConnect(mosquitto*, void* self, int rc) {
   auto* link = static_cast<MqttLink*>(self);
   if (rc != 0) {
-    link->Lost(QString::fromUtf8(mosquitto_connack_string(rc)));
+    // Refused by the broker (a wrong password, an unknown user): told once, then tried again
+    // with the backoff, as the broker's users may be changed while the node runs.
+    link->Lost(WithoutFullStop(QString::fromUtf8(mosquitto_connack_string(rc))), true);
     return;
   }
   link->connected_ = true;

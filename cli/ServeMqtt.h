@@ -41,6 +41,9 @@ class MqttLink : public QObject {
   explicit MqttLink(MqttOptions options, QObject* parent = nullptr);
   ~MqttLink() override;
 
+  // What made the connection's set-up fail (TLS not available, an unusable authority);
+  // empty when it can start.
+  const QString& SetupError() const { return setupError_; }
   // Starts connecting; a broker that is not there is tried again later.
   void Start();
   // A retained "offline" on the will topic, sent out, then a clean disconnect.
@@ -67,7 +70,8 @@ class MqttLink : public QObject {
   void Connect();
   void Watch();
   void Unwatch();
-  void Lost(const QString& why);
+  // The connection failed or broke; `refused`: the broker turned the login down.
+  void Lost(const QString& why, bool refused = false);
   void Read();
   void Write();
   void Misc();
@@ -83,6 +87,7 @@ class MqttLink : public QObject {
   bool connected_ = false;
   bool everConnected_ = false;
   bool failureNoted_ = false;
+  QString setupError_;
   QSet<int> inFlight_;
   uint64_t published_ = 0;
   uint64_t dropped_ = 0;

@@ -14,6 +14,7 @@
 #include "platform/Errors.h"
 #include "platform/PortDirectory.h"
 #include "platform/SerialPort.h"
+#include "platform/TcpConnect.h"
 
 std::string StableDeviceName(const std::string& devicePath, const std::string& byIdFolder) {
   const QString device = QFileInfo(QString::fromStdString(devicePath)).canonicalFilePath();
@@ -38,11 +39,13 @@ void Connection::Use(const PortAddress& port, bool usb) {
   waiting_ = false;
   const std::string device =
       port.devicePath.empty() ? PortDevicePath(port.number) : port.devicePath;
-  stableName_ = device.empty() ? std::string() : StableDeviceName(device);
+  stableName_ = device.empty() || IsTcpAddress(device) ? std::string() : StableDeviceName(device);
 }
 
 void Connection::Open(const PortAddress& port) {
-  const int number = port.devicePath.empty() ? port.number : PortNumberOfDevice(port.devicePath);
+  const int number = port.devicePath.empty()         ? port.number
+                     : IsTcpAddress(port.devicePath) ? 0
+                                                     : PortNumberOfDevice(port.devicePath);
   const std::vector<uint8_t> usbPorts = InstrumentUsbPorts();
   const bool usb =
       number > 0 && std::find(usbPorts.begin(), usbPorts.end(), number) != usbPorts.end();
@@ -58,6 +61,8 @@ void Connection::Open(const PortAddress& port) {
 }
 
 bool Connection::DeviceThere() const {
+  // Whether a device server takes connections again only a connection tells.
+  if (IsTcpAddress(port_.devicePath)) return true;
   if (!stableName_.empty() && QFileInfo::exists(QString::fromStdString(stableName_))) return true;
   return port_.devicePath.empty() ? SerialDeviceThere(port_.number)
                                   : IsSerialDevice(port_.devicePath);

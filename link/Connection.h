@@ -8,7 +8,8 @@
 // closed and, every 1.6 s, opened again as soon as it is back (the USB port's watchdog
 // re-opens it after 1.5 s of silence in any case): by its stable
 // /dev/serial/by-id/ name where it has one, because a replugged adapter may come back
-// under another ttyUSB/ttyACM number.
+// under another ttyUSB/ttyACM number. A serial device server ("tcp://HOST:PORT") whose
+// connection closed or broke is connected to again by the same rule.
 
 #include <QObject>
 #include <QString>
@@ -18,9 +19,10 @@
 
 class TComm;
 
-// Where the instrument is: a COM number (through the port directory) or a device path.
+// Where the instrument is: a COM number (through the port directory), a device path or a
+// serial device server's "tcp://HOST:PORT".
 struct PortAddress {
-  int number = 0;          // 0 for a device path
+  int number = 0;          // 0 for a device path or address
   std::string devicePath;  // empty for a port number
 };
 

@@ -1,5 +1,7 @@
 #include "link/LinkLog.h"
 
+#include <algorithm>
+
 #include "model/WireFormat.h"
 
 LinkLog::LinkLog() : ring_(kCapacity) {
@@ -11,11 +13,16 @@ LinkLog& TheLinkLog() {
   return log;
 }
 
+void LinkLog::SetCapacity(size_t frames) {
+  ring_ = std::vector<LoggedFrame>(std::clamp(frames, kLeastCapacity, kCapacity));
+  Clear();
+}
+
 LoggedFrame& LinkLog::Next() {
   ++version_;
-  if (size_ < kCapacity) return ring_[(first_ + size_++) % kCapacity];
+  if (size_ < ring_.size()) return ring_[(first_ + size_++) % ring_.size()];
   LoggedFrame& slot = ring_[first_];
-  first_ = (first_ + 1) % kCapacity;
+  first_ = (first_ + 1) % ring_.size();
   return slot;
 }
 

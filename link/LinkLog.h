@@ -51,8 +51,17 @@ struct LinkCounters {
 class LinkLog {
  public:
   static constexpr size_t kCapacity = 2000;
+  // The fewest frames kept: an answer being handled stays in the ring while the requests
+  // its handling sends are logged after it.
+  static constexpr size_t kLeastCapacity = 16;
 
   LinkLog();
+
+  // Keeps the last `frames` frames (kLeastCapacity to kCapacity), the log emptied. A
+  // program without a link monitor keeps few: a ring of 2000 holding 8161-byte answers
+  // grows to many megabytes over the first minutes of continuous sampling.
+  void SetCapacity(size_t frames);
+  size_t Capacity() const { return ring_.size(); }
 
   void Request(std::span<const uint8_t> bytes);
   void Answer(std::span<const uint8_t> bytes, FrameOutcome outcome, uint16_t routedRegister);
@@ -64,7 +73,7 @@ class LinkLog {
 
   // Frames from the oldest kept (0) to the newest.
   size_t Size() const { return size_; }
-  const LoggedFrame& At(size_t i) const { return ring_[(first_ + i) % kCapacity]; }
+  const LoggedFrame& At(size_t i) const { return ring_[(first_ + i) % ring_.size()]; }
   void Clear();
   // Grows with every change, so a viewer knows when to look again.
   uint64_t Version() const { return version_; }

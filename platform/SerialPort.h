@@ -8,6 +8,11 @@
 // because the application may leave an 8161-byte answer unread for seconds and a tty
 // holds only about 4 KiB meanwhile. Everything else runs on the caller's thread.
 //
+// A port may also be a serial device server in raw TCP mode, "tcp://HOST:PORT" (see
+// TcpConnect.h): the connection is the device, the line settings are the server's (those
+// given are accepted and ignored), there are no modem lines, and a closed or broken
+// connection makes the port lost as an unplug does.
+//
 // A device that goes away (USB unplug, the far end of a pseudo-terminal closed) makes
 // the port "lost": the reader stops, the device is released at once so that a replugged
 // device gets its old name again, bytes already queued can still be read, and every
@@ -60,6 +65,7 @@ class SerialPort {
   // Opens the device of port number 1 to 255 (see PortDirectory.h) for reading and
   // writing, exclusively and in raw mode, and starts its reader. Null on failure, with
   // errno telling why (ENOENT when the number maps to no device, EBUSY when held).
+  // OpenPath also takes "tcp://HOST:PORT", connected within kTcpConnectTimeoutMs.
   static std::unique_ptr<SerialPort> Open(int portNumber);
   static std::unique_ptr<SerialPort> OpenPath(const std::string& devicePath);
   // The errno of this thread's last Open or OpenPath that failed, 0 before any: a caller

@@ -5,6 +5,7 @@
 #include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <termios.h>
@@ -21,6 +22,7 @@
 
 #include "platform/PortDirectory.h"
 #include "platform/SerialPort.h"
+#include "platform/TcpConnect.h"
 #include "platform/Termios2.h"
 
 namespace {
@@ -100,6 +102,10 @@ struct SerialPort::Impl {
   std::string path;
   mutable std::mutex mutex;
   int fd = -1;  // -1 once the device is lost
+  // A connection to a serial device server: the server's line settings apply, so the ones
+  // given are kept and reported back without effect, and there are no modem lines.
+  bool tcp = false;
+  SerialLineSettings tcpLine;
   int wake = -1;
   ByteQueue queue{kDefaultQueueBytes};
   uint32_t errors = 0;
@@ -183,13 +189,16 @@ thread_local int lastOpenError = 0;
 
 // The device opened, made raw and read by its reader; null with errno on failure.
 std::unique_ptr<SerialPort::Impl> StartDevice(const std::string& devicePath) {
-  const int fd = OpenExclusive(devicePath);
+  const bool tcp = IsTcpAddress(devicePath);
+  const int fd = tcp ? ConnectTcp(devicePath) : OpenExclusive(devicePath);
   if (fd < 0) return nullptr;
   auto impl = std::make_unique<SerialPort::Impl>();
   impl->path = devicePath;
   impl->fd = fd;
-  ::ioctl(fd, TIOCEXCL);  // keeps further opens out (root excepted; the lock covers that)
-  if (!TtyMakeRaw(fd)) {
+  impl->tcp = tcp;
+  // Keeps further opens out (root excepted; the lock covers that).
+  if (!tcp) ::ioctl(fd, TIOCEXCL);
+  if (!tcp && !TtyMakeRaw(fd)) {
     const int error = errno;
     impl.reset();
     errno = error;
@@ -249,15 +258,18 @@ bool SerialPort::SetupQueues(uint32_t inputBytes, uint32_t outputBytes) {
 
 void SerialPort::Purge(unsigned what) {
   std::lock_guard lock(impl_->mutex);
-  if (what & kPurgeInput) {
-    impl_->queue.Clear();
-    if (impl_->fd >= 0) ::tcflush(impl_->fd, TCIFLUSH);
-  }
-  if ((what & kPurgeOutput) && impl_->fd >= 0) ::tcflush(impl_->fd, TCOFLUSH);
+  if (what & kPurgeInput) impl_->queue.Clear();  // a socket's input is drained into it
+  if (impl_->tcp || impl_->fd < 0) return;
+  if (what & kPurgeInput) ::tcflush(impl_->fd, TCIFLUSH);
+  if (what & kPurgeOutput) ::tcflush(impl_->fd, TCOFLUSH);
 }
 
 bool SerialPort::GetLineSettings(SerialLineSettings& settings) const {
   std::lock_guard lock(impl_->mutex);
+  if (impl_->tcp) {
+    settings = impl_->tcpLine;
+    return impl_->fd >= 0;
+  }
   if (impl_->fd < 0 || !TtyGetLineSettings(impl_->fd, settings)) return false;
   settings.dtr = impl_->dtr;
   if (settings.rts != SerialLineControl::Handshake) settings.rts = impl_->rts;
@@ -267,6 +279,10 @@ bool SerialPort::GetLineSettings(SerialLineSettings& settings) const {
 bool SerialPort::SetLineSettings(const SerialLineSettings& settings) {
   std::lock_guard lock(impl_->mutex);
   if (impl_->fd < 0) return false;
+  if (impl_->tcp) {
+    impl_->tcpLine = settings;
+    return true;
+  }
   const bool ok = TtySetLineSettings(impl_->fd, settings);
   if (ok) impl_->baudRate = settings.baudRate;
   // Line levels as the controls ask; a device without modem lines ignores this.
@@ -309,7 +325,9 @@ bool SerialPort::Write(const uint8_t* data, uint32_t count, uint32_t& written) {
       static_cast<int64_t>(count) * 10 * 1000 / std::max<uint32_t>(impl_->baudRate, 1);
   const auto deadline = Clock::now() + std::chrono::milliseconds(lineMs + kWriteGraceMs);
   while (written < count) {
-    const ssize_t n = ::write(impl_->fd, data + written, count - written);
+    // A peer that has gone must not end the process with SIGPIPE.
+    const ssize_t n = impl_->tcp ? ::send(impl_->fd, data + written, count - written, MSG_NOSIGNAL)
+                                 : ::write(impl_->fd, data + written, count - written);
     if (n > 0) {
       written += static_cast<uint32_t>(n);
       continue;
@@ -400,6 +418,13 @@ QString OpenFailureReason(int portNumber, int error) {
 }
 
 QString DeviceOpenFailureReason(const std::string& path, int error) {
+  std::string host;
+  uint16_t port = 0;
+  if (IsTcpAddress(path)) {
+    if (!ParseTcpAddress(path, host, port)) return "not an address tcp://HOST:PORT";
+    if (error == EADDRNOTAVAIL) return QString("no address found for %1").arg(host.c_str());
+    return {};  // the system's own text says it (refused, timed out, unreachable)
+  }
   std::error_code ignored;
   const std::string device = std::filesystem::weakly_canonical(path, ignored).string();
   const QString name = QString::fromStdString(device.empty() ? path : device);

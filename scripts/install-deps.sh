@@ -11,6 +11,7 @@ packages=(
   fonts-liberation fonts-dejavu-core fonts-noto-cjk fonts-wqy-zenhei
   clang-format clang libclang-rt-14-dev dpkg-dev file
   libmosquitto-dev mosquitto mosquitto-clients prometheus chromium
+  openssl
   qt6-httpserver-dev qt6-websockets-dev
   lintian appstream desktop-file-utils man-db groff-base bash-completion fakeroot
 )

@@ -6,27 +6,31 @@
 #include <string>
 #include <string_view>
 
-class PtyLink {
+#include "sim/SimPort.h"
+
+class PtyLink : public SimPort {
  public:
   // `usbPort` above 0 writes the identity file naming COM<usbPort>.
   PtyLink(std::string linkPath, int usbPort);
-  ~PtyLink();
+  ~PtyLink() override;
   PtyLink(const PtyLink&) = delete;
   PtyLink& operator=(const PtyLink&) = delete;
 
   // Creates the pseudo-terminal, the link and the identity file; throws
   // std::runtime_error with the reason when it cannot.
-  void Open();
+  void Open() override;
   // Removes the link and the identity file and closes the pseudo-terminal, as an unplug.
-  void Close();
-  bool IsOpen() const { return master_ >= 0; }
+  void Close() override;
+  bool IsOpen() const override { return master_ >= 0; }
   // The speed in bit/s the application set on the port; 0 when closed.
-  int LineSpeed() const;
+  int LineSpeed() const override;
   // Discards what the instrument sent and nobody has read.
-  void DiscardUnread();
+  void DiscardUnread() override;
 
   int MasterFd() const { return master_; }
-  const std::string& Device() const { return device_; }
+  int Fd() const override { return master_; }
+  std::string Device() const override { return device_; }
+  std::string Name() const override { return linkPath_; }
   const std::string& LinkPath() const { return linkPath_; }
   std::string IdentityPath() const { return linkPath_ + ".pnp"; }
 

@@ -5,6 +5,7 @@
 #include "sim/FaultPlan.h"
 #include "sim/PtyLink.h"
 #include "sim/Scenario.h"
+#include "sim/TcpPort.h"
 
 namespace {
 
@@ -39,6 +40,11 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     };
     if (option == "--link") {
       o.link = value();
+    } else if (option == "--listen") {
+      const std::string& text = value();
+      if (!ParseListenAddress(text, o.listenHost, o.listenPort))
+        throw UsageError("--listen expects [HOST:]PORT with an IPv4 address, not \"" + text + "\"");
+      o.listen = true;
     } else if (option == "--address") {
       o.address = static_cast<uint8_t>(Number<int>(option, value(), 1, 255));
     } else if (option == "--usb") {
@@ -75,7 +81,9 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
     }
   }
   if (o.help || o.listScenarios) return o;
-  if (o.link.empty()) throw UsageError("--link PATH is required");
+  if (o.link.empty() == !o.listen)
+    throw UsageError("one of --link PATH and --listen [HOST:]PORT is required");
+  if (o.usb && o.listen) throw UsageError("--usb needs --link, not --listen");
   if (o.usb && PortNumberFromLinkName(o.link) == 0)
     throw UsageError("--usb needs a link named COM<n> (1 to 255), such as ports/COM7");
   return o;
@@ -83,10 +91,15 @@ SimOptions ParseSimOptions(const std::vector<std::string>& arguments) {
 
 std::string SimUsage() {
   std::string text =
-      "usage: rxm5620-sim --link PATH [options]\n"
-      "A simulated RXM5620 power analyzer on a pseudo-terminal.\n"
+      "usage: rxm5620-sim (--link PATH | --listen [HOST:]PORT) [options]\n"
+      "A simulated RXM5620 power analyzer on a pseudo-terminal, or behind a serial\n"
+      "device server in raw TCP mode.\n"
       "\n"
       "  --link PATH        make PATH (e.g. ports/COM2) a link to the instrument's port\n"
+      "  --listen [HOST:]PORT  serve the line over TCP, one connection at a time, as a\n"
+      "                     serial device server (HOST 127.0.0.1 by default; PORT 0:\n"
+      "                     any free port, printed); the application opens\n"
+      "                     tcp://HOST:PORT\n"
       "  --address N        slave address, 1 to 255 (default 2)\n"
       "  --usb              be the instrument's USB port: write PATH.pnp, answer at once\n"
       "  --baud B|auto      line rate for pacing the reading (default 14400; with --usb\n"
@@ -101,6 +114,7 @@ std::string SimUsage() {
       "                       delay=DURATION[/N]            answer late\n"
       "                       silent=PERIOD:LENGTH          no answers for LENGTH every PERIOD\n"
       "                       vanish=PERIOD:LENGTH          unplug for LENGTH every PERIOD\n"
+      "                                                     (over TCP: stop listening)\n"
       "  --log FILE         one line per frame received and sent, in hex\n"
       "  --list-scenarios   list the scenarios and exit\n";
   return text;

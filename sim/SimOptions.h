@@ -10,6 +10,10 @@ inline constexpr int kAutoBaud = -1;
 
 struct SimOptions {
   std::string link;
+  // --listen: the TCP side of a serial device server instead of a pseudo-terminal.
+  bool listen = false;
+  std::string listenHost = "127.0.0.1";
+  uint16_t listenPort = 0;
   uint8_t address = 2;
   bool usb = false;
   int baud = 0;      // 0: the default, 14400 on a plain port, unpaced over USB

@@ -10,6 +10,9 @@
 #include <random>
 #include <stdexcept>
 
+#include "sim/PtyLink.h"
+#include "sim/TcpPort.h"
+
 namespace {
 
 constexpr double kPacingTick = 0.005;  // seconds between writes of a paced answer
@@ -19,6 +22,12 @@ const Scenario& ScenarioOf(const SimOptions& options) {
   const Scenario* s = FindScenario(options.scenario);
   if (s == nullptr) throw std::runtime_error("no scenario \"" + options.scenario + "\"");
   return *s;
+}
+
+std::unique_ptr<SimPort> MakePort(const SimOptions& options) {
+  if (options.listen) return std::make_unique<TcpPort>(options.listenHost, options.listenPort);
+  return std::make_unique<PtyLink>(options.link,
+                                   options.usb ? PortNumberFromLinkName(options.link) : 0);
 }
 
 std::unique_ptr<FrameLog> OpenLog(const std::string& path, std::ofstream& file) {
@@ -41,12 +50,12 @@ SimRunner::SimRunner(const SimOptions& options, std::ostream& status)
       log_(OpenLog(options.logPath, logFile_)),
       meter_(ScenarioOf(options), options.seed),
       engine_(meter_, options.address, ParseFaults(options.faults), log_.get()),
-      link_(options.link, options.usb ? PortNumberFromLinkName(options.link) : 0) {}
+      link_(MakePort(options)) {}
 
 void SimRunner::Start(double now) {
   if (engine_.Faults().vanish.Contains(now)) return;
-  link_.Open();
-  status_ << "rxm5620-sim: instrument ready on " << link_.LinkPath() << " (" << link_.Device()
+  link_->Open();
+  status_ << "rxm5620-sim: instrument ready on " << link_->Name() << " (" << link_->Device()
           << "), address " << int(options_.address) << ", scenario " << options_.scenario
           << ", seed " << options_.seed;
   const double rate = options_.BytesPerSecond(true);
@@ -57,36 +66,50 @@ void SimRunner::Start(double now) {
   } else {
     status_ << ", unpaced";
   }
-  if (options_.usb) status_ << ", USB (" << link_.IdentityPath() << ")";
+  if (options_.usb) status_ << ", USB (" << options_.link << ".pnp)";
   status_ << std::endl;
 }
 
 void SimRunner::FollowVanishFault(double now) {
   const bool gone = engine_.Faults().vanish.Contains(now);
-  if (gone && link_.IsOpen()) {
-    link_.Close();
-    engine_.ResetLine();
-    pending_.clear();
-    lineFreeAt_ = 0;
+  if (gone && link_->IsOpen()) {
+    link_->Close();
+    RestartLine();
     if (log_) log_->Event("port unplugged");
-    status_ << "rxm5620-sim: " << options_.link << " unplugged" << std::endl;
-  } else if (!gone && !link_.IsOpen()) {
-    link_.Open();
-    if (log_) log_->Event("port plugged in again on " + link_.Device());
-    status_ << "rxm5620-sim: " << options_.link << " back (" << link_.Device() << ")" << std::endl;
+    status_ << "rxm5620-sim: " << link_->Name() << " unplugged" << std::endl;
+  } else if (!gone && !link_->IsOpen()) {
+    link_->Open();
+    if (log_) log_->Event("port plugged in again on " + link_->Device());
+    status_ << "rxm5620-sim: " << link_->Name() << " back (" << link_->Device() << ")" << std::endl;
   }
+}
+
+void SimRunner::RestartLine() {
+  engine_.ResetLine();
+  pending_.clear();
+  lineFreeAt_ = 0;
+  blockedSince_ = -1;
 }
 
 void SimRunner::ReadInput(double now) {
   std::vector<uint8_t> input;
   uint8_t chunk[4096];
   for (;;) {
-    const ssize_t n = read(link_.MasterFd(), chunk, sizeof chunk);
-    if (n <= 0) break;
-    input.insert(input.end(), chunk, chunk + n);
+    const ssize_t n = read(link_->Fd(), chunk, sizeof chunk);
+    if (n > 0) {
+      input.insert(input.end(), chunk, chunk + n);
+      continue;
+    }
+    // The end of a connection: what it asked for is not answered.
+    if ((n == 0 || (errno != EAGAIN && errno != EINTR)) && link_->Hangup()) {
+      if (log_) log_->Event("connection closed");
+      RestartLine();
+      return;
+    }
+    break;
   }
   for (Answer& answer : engine_.Receive(input, now)) {
-    const double rate = options_.BytesPerSecond(answer.reading, link_.LineSpeed());
+    const double rate = options_.BytesPerSecond(answer.reading, link_->LineSpeed());
     pending_.push_back({std::move(answer), rate});
   }
   if (engine_.HostLeft() && !reportedLeave_) {
@@ -101,7 +124,7 @@ void SimRunner::WriteOutput(double now) {
   if (blockedSince_ >= 0 && now - blockedSince_ > kStalledSeconds) {
     if (log_) log_->Event("nobody reads the port; unsent answers dropped");
     pending_.clear();
-    link_.DiscardUnread();
+    link_->DiscardUnread();
     lineFreeAt_ = 0;
     blockedSince_ = -1;
     return;
@@ -122,7 +145,7 @@ void SimRunner::WriteOutput(double now) {
       due = std::min(size, static_cast<size_t>(std::floor(elapsed * out.rate)) + 1);
     }
     while (out.sent < due) {
-      const ssize_t n = write(link_.MasterFd(), out.answer.bytes.data() + out.sent, due - out.sent);
+      const ssize_t n = write(link_->Fd(), out.answer.bytes.data() + out.sent, due - out.sent);
       if (n <= 0) {
         // The pseudo-terminal is full; go on when it drains.
         if (blockedSince_ < 0) blockedSince_ = now;
@@ -139,10 +162,12 @@ void SimRunner::WriteOutput(double now) {
 
 void SimRunner::Step(double now) {
   FollowVanishFault(now);
-  if (link_.IsOpen()) {
-    ReadInput(now);
-    WriteOutput(now);
+  if (link_->Accept()) {
+    if (log_) log_->Event("connection accepted");
+    RestartLine();
   }
+  if (link_->Fd() >= 0) ReadInput(now);
+  if (link_->Fd() >= 0) WriteOutput(now);
   meter_.AdvanceTo(now);
 }
 
@@ -178,15 +203,16 @@ int SimRunner::Run(const volatile std::sig_atomic_t& stop) {
     const double now = clock();
     Step(now);
     const double wait = NextWakeup(now);
-    pollfd fd{link_.MasterFd(), POLLIN, 0};
+    pollfd fd{link_->WaitFd(), POLLIN, 0};
     const int timeout = static_cast<int>(std::ceil(wait * 1000));
-    if (link_.IsOpen()) {
+    if (fd.fd >= 0) {
       poll(&fd, 1, timeout);
     } else {
       poll(nullptr, 0, timeout);
     }
   }
-  link_.Close();
-  status_ << "rxm5620-sim: stopped, " << options_.link << " removed" << std::endl;
+  link_->Close();
+  status_ << "rxm5620-sim: stopped, " << link_->Name() << (options_.listen ? " closed" : " removed")
+          << std::endl;
   return 0;
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Runs the simulated instrument on its pseudo-terminal: reads the requests, lets the
+// Runs the simulated instrument on its port (a pseudo-terminal, or TCP as a serial device
+// server): reads the requests, lets the
 // protocol engine answer them, writes the answers paced at the line rate, and carries
 // out the time-based faults (the port vanishing and coming back). Step() does one turn
 // at a given time, so tests can drive it with their own clock; Run() is the real loop.
@@ -12,8 +13,8 @@
 
 #include "sim/FrameLog.h"
 #include "sim/ProtocolEngine.h"
-#include "sim/PtyLink.h"
 #include "sim/SimOptions.h"
+#include "sim/SimPort.h"
 #include "sim/SimulatedMeter.h"
 
 class SimRunner {
@@ -32,7 +33,7 @@ class SimRunner {
   // Steps on the monotonic clock until `stop` is set; returns the exit code.
   int Run(const volatile std::sig_atomic_t& stop);
 
-  PtyLink& Link() { return link_; }
+  SimPort& Link() { return *link_; }
   size_t PendingAnswers() const { return pending_.size(); }
 
  private:
@@ -45,6 +46,8 @@ class SimRunner {
   void ReadInput(double now);
   void WriteOutput(double now);
   void FollowVanishFault(double now);
+  // A new connection or a closed one: the line starts afresh.
+  void RestartLine();
 
   SimOptions options_;
   std::ostream& status_;
@@ -52,7 +55,7 @@ class SimRunner {
   std::unique_ptr<FrameLog> log_;
   SimulatedMeter meter_;
   ProtocolEngine engine_;
-  PtyLink link_;
+  std::unique_ptr<SimPort> link_;
   std::deque<Outgoing> pending_;
   double lineFreeAt_ = 0;     // when the last paced answer has left the line
   double blockedSince_ = -1;  // when the pseudo-terminal stopped taking output, or -1

@@ -19,15 +19,24 @@ QString UsageError(const std::function<void()>& parse) {
   return {};
 }
 
-TEST(CliOptions, PortsAreComNumbersOrDevicePaths) {
+TEST(CliOptions, PortsAreComNumbersDevicePathsOrTcpAddresses) {
   EXPECT_EQ(ParsePort("COM1").number, 1);
+  EXPECT_EQ(ParsePort("tcp://10.0.0.9:4001").devicePath, "tcp://10.0.0.9:4001");
+  EXPECT_EQ(ParsePort("tcp://10.0.0.9:4001").Name(), "tcp://10.0.0.9:4001");
   EXPECT_EQ(ParsePort("com255").number, 255);
   EXPECT_EQ(ParsePort("/dev/pts/4").devicePath, "/dev/pts/4");
   EXPECT_EQ(ParsePort("/dev/pts/4").Name(), "/dev/pts/4");
   EXPECT_EQ(ParsePort("COM07").Name(), "COM7");
   for (const char* bad : {"COM0", "COM256", "COM1000", "COM", "ttyUSB0", "", "COM-1", " COM1"}) {
     EXPECT_EQ(UsageError([&] { ParsePort(bad); }),
-              QString("--port: \"%1\" is neither COM1 to COM255 nor a device path").arg(bad))
+              QString("--port: \"%1\" is neither COM1 to COM255, a device path nor "
+                      "tcp://HOST:PORT")
+                  .arg(bad))
+        << bad;
+  }
+  for (const char* bad : {"tcp://10.0.0.9", "tcp://10.0.0.9:0", "tcp://:4001"}) {
+    EXPECT_EQ(UsageError([&] { ParsePort(bad); }),
+              QString("--port: \"%1\" is not tcp://HOST:PORT (PORT 1 to 65535)").arg(bad))
         << bad;
   }
 }

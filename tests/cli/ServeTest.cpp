@@ -2,7 +2,9 @@
 // real mosquitto broker and subscriber, and /metrics read over HTTP and checked by
 // promtool. Every engine listens on 127.0.0.1 on a free port.
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <signal.h>
+#include <unistd.h>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -291,6 +293,265 @@ struct BadServeCase {
   QStringList arguments;
   const char* mention;
 };
+
+// An instrument that hangs (silent) and is then unplugged and plugged in again, as a
+// person mends it: offline while silent, online with new readings once it is back.
+TEST_F(Serve, AHungInstrumentUnpluggedAndPluggedInAgainComesBackOnline) {
+  StartSimulator();
+  StartBroker();
+  StartServe({"--mqtt", BrokerUrl()});
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+
+  // Hung: the port stays, no answer comes.
+  ASSERT_EQ(::kill(static_cast<pid_t>(sim.processId()), SIGSTOP), 0);
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "offline"; }));
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 0; }));
+  const QString before =
+      QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object()["time"].toString();
+  const double readings = Metric("rxm5620_readings_total");
+
+  // Unplugged: the device goes, and its entry in the port directory with it.
+  sim.kill();
+  ASSERT_TRUE(sim.waitForFinished(10000));
+  QFile::remove(portDir.filePath("COM5"));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Errors().contains("the port went away"); }, kLong))
+      << errors.toStdString();
+
+  // Plugged in again: a new device under the same entry.
+  StartSimulator();
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }));
+  EXPECT_GT(Metric("rxm5620_readings_total"), readings);
+  const QString after =
+      QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object()["time"].toString();
+  EXPECT_GT(QDateTime::fromString(after, Qt::ISODateWithMs),
+            QDateTime::fromString(before, Qt::ISODateWithMs))
+      << before.toStdString() << " " << after.toStdString();
+  const QString log = Errors();
+  EXPECT_EQ(log.count("the port went away"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is back"), 1) << log.toStdString();
+  EXPECT_GE(log.count("readings again"), 1) << log.toStdString();
+}
+
+// The instrument behind a serial device server in raw TCP mode: the simulator listening on
+// 127.0.0.1.
+class ServeOverTcp : public Serve {
+ protected:
+  // Starts the server on `port` (0: one it chooses) and returns the address to open.
+  QString StartDeviceServer(quint16 port) {
+    sim.setProgram(Binary("rxm5620-sim"));
+    sim.setArguments({"--listen", QString("127.0.0.1:%1").arg(port), "--seed", "7", "--baud",
+                      "115200", "--log", dir.filePath("sim.log")});
+    sim.start();
+    if (!sim.waitForStarted(5000)) return {};
+    static const QRegularExpression ready("ready on (tcp://127\\.0\\.0\\.1:[0-9]+)");
+    QString out;
+    QRegularExpressionMatch match;
+    WaitWithoutEvents(
+        [&] {
+          sim.waitForReadyRead(50);
+          out += QString::fromUtf8(sim.readAllStandardOutput());
+          match = ready.match(out);
+          return match.hasMatch() || sim.state() == QProcess::NotRunning;
+        },
+        kLong);
+    return match.captured(1);
+  }
+};
+
+TEST_F(ServeOverTcp, PublishesReadingsAndConnectsAgainWhenTheServerComesBack) {
+  const QString address = StartDeviceServer(0);
+  ASSERT_FALSE(address.isEmpty());
+  StartBroker();
+  StartServe({"--port", address, "--mqtt", BrokerUrl()});  // the last --port wins
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability", [](const QByteArray& m) {
+    return m == "online";
+  })) << Errors().toStdString();
+  const QJsonObject reading = QJsonDocument::fromJson(Retained("rxm5620/bench1/reading")).object();
+  const float voltage = static_cast<float>(reading["channels"][0]["VoltageTrms"].toDouble());
+  EXPECT_TRUE(SentVoltages().count(voltage)) << voltage;
+
+  // The server is switched off: its side of the connection closes.
+  sim.terminate();
+  ASSERT_TRUE(sim.waitForFinished(10000));
+  ASSERT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "offline"; }));
+  EXPECT_EQ(Metric("rxm5620_up"), 0);
+  const double readings = Metric("rxm5620_readings_total");
+
+  // Back on the same address: the node connects again by itself.
+  ASSERT_EQ(StartDeviceServer(address.section(':', -1).toUShort()), address);
+  EXPECT_TRUE(WaitForRetained("rxm5620/bench1/availability",
+                              [](const QByteArray& m) { return m == "online"; }));
+  EXPECT_TRUE(WaitForMetric("rxm5620_readings_total", [&](double v) { return v > readings; }));
+  const QString log = Errors();
+  EXPECT_EQ(log.count("the port went away"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is back"), 1) << log.toStdString();
+  EXPECT_EQ(serve.state(), QProcess::Running);
+}
+
+// A broker that takes only TLS and a login: a throwaway certificate authority and a server
+// certificate for 127.0.0.1, made by openssl, and a password file made by mosquitto_passwd.
+class ServeTls : public Serve {
+ protected:
+  void SetUp() override {
+    Serve::SetUp();
+    ASSERT_TRUE(Tool("openssl",
+                     {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                      "-nodes", "-keyout", Path("ca.key"), "-out", Path("ca.crt"), "-days", "2",
+                      "-subj", "/CN=rxm5620 test authority"}));
+    ASSERT_TRUE(Tool("openssl", {"req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+                                 "-nodes", "-keyout", Path("server.key"), "-out",
+                                 Path("server.csr"), "-subj", "/CN=127.0.0.1"}));
+    WriteText("san.ext", "subjectAltName=IP:127.0.0.1\n");
+    ASSERT_TRUE(Tool("openssl", {"x509", "-req", "-in", Path("server.csr"), "-CA", Path("ca.crt"),
+                                 "-CAkey", Path("ca.key"), "-CAcreateserial", "-out",
+                                 Path("server.crt"), "-days", "2", "-extfile", Path("san.ext")}));
+    SetBrokerPassword("s3cret");
+    brokerPort = FreePort();
+    const passwd* user = ::getpwuid(::getuid());
+    ASSERT_NE(user, nullptr);
+    WriteText("broker.conf",
+              QString("per_listener_settings false\n"
+                      "listener %1 127.0.0.1\n"
+                      "cafile %2\ncertfile %3\nkeyfile %4\n"
+                      "allow_anonymous false\npassword_file %5\n"
+                      "log_dest file %7\n"
+                      "user %6\n")  // as root: stay root, to read these files
+                  .arg(brokerPort)
+                  .arg(Path("ca.crt"), Path("server.crt"), Path("server.key"), Path("passwd"),
+                       QString::fromLocal8Bit(user->pw_name), Path("broker.log")));
+    broker.setProgram("mosquitto");
+    broker.setArguments({"-c", Path("broker.conf")});
+    broker.start();
+    ASSERT_TRUE(broker.waitForStarted(5000));
+    ASSERT_TRUE(WaitWithoutEvents([&] { return Accepts(brokerPort); }, 10000));
+  }
+
+  QString Path(const QString& name) const { return dir.filePath(name); }
+  void WriteText(const QString& name, const QString& text) {
+    QFile file(Path(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(text.toUtf8()), text.toUtf8().size());
+  }
+  static bool Tool(const QString& program, const QStringList& arguments) {
+    QProcess tool;
+    tool.start(program, arguments);
+    if (!tool.waitForFinished(60000) || tool.exitStatus() != QProcess::NormalExit ||
+        tool.exitCode() != 0) {
+      ADD_FAILURE() << program.toStdString() << ": " << tool.readAllStandardError().toStdString();
+      return false;
+    }
+    return true;
+  }
+  // The broker's one user, "bench", with `password`; a running broker reads it on SIGHUP.
+  void SetBrokerPassword(const QString& password) {
+    brokerPassword = password;
+    ASSERT_TRUE(Tool("mosquitto_passwd", {"-c", "-b", Path("passwd"), "bench", password}));
+    QFile::setPermissions(Path("passwd"), QFile::ReadOwner | QFile::WriteOwner);
+    if (broker.state() == QProcess::Running) {
+      ASSERT_EQ(::kill(static_cast<pid_t>(broker.processId()), SIGHUP), 0);
+    }
+  }
+  QStringList NodeOptions(const QString& password) {
+    WriteText("node-password", password + "\n");
+    return {"--mqtt",
+            QString("mqtts://127.0.0.1:%1").arg(brokerPort),
+            "--mqtt-ca",
+            Path("ca.crt"),
+            "--mqtt-user",
+            "bench",
+            "--mqtt-password-file",
+            Path("node-password")};
+  }
+  // The retained message on `topic` for a subscriber with the right login; empty when none.
+  QByteArray RetainedOverTls(const QString& topic) {
+    QProcess sub;
+    sub.start("mosquitto_sub",
+              {"-h", "127.0.0.1", "-p", QString::number(brokerPort), "--cafile", Path("ca.crt"),
+               "-u", "bench", "-P", brokerPassword, "-t", topic, "-C", "1", "-W", "5"});
+    sub.waitForFinished(15000);
+    return sub.readAllStandardOutput().trimmed();
+  }
+  QString brokerPassword;
+
+  QByteArray BrokerLog() const {
+    QFile log(Path("broker.log"));
+    return log.open(QIODevice::ReadOnly) ? log.readAll() : QByteArray();
+  }
+
+  bool WaitForOnline() {
+    return WaitWithoutEvents(
+        [&] { return RetainedOverTls("rxm5620/bench1/availability") == "online"; }, kLong);
+  }
+};
+
+TEST_F(ServeTls, PublishesOverTlsWithItsLogin) {
+  StartSimulator();
+  StartServe(NodeOptions("s3cret"));
+  ASSERT_TRUE(WaitForOnline()) << Errors().toStdString();
+  const QJsonObject reading =
+      QJsonDocument::fromJson(RetainedOverTls("rxm5620/bench1/reading")).object();
+  const float voltage = static_cast<float>(reading["channels"][0]["VoltageTrms"].toDouble());
+  EXPECT_TRUE(SentVoltages().count(voltage)) << voltage;
+  EXPECT_EQ(Errors().count(QRegularExpression("MQTT broker .* connected")), 1)
+      << errors.toStdString();
+}
+
+// A refused login is told once, in one line, and the node goes on reading and trying: once
+// the broker takes the password, it is online.
+TEST_F(ServeTls, AWrongPasswordIsToldOnceAndTriedAgain) {
+  StartSimulator();
+  StartServe(NodeOptions("wrong"));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Errors().contains("refused the login"); }, kLong))
+      << errors.toStdString();
+  ASSERT_TRUE(WaitForMetric("rxm5620_readings_total", [](double v) { return v >= 2; }));
+  SetBrokerPassword("wrong");
+  EXPECT_TRUE(WaitForOnline()) << Errors().toStdString() << BrokerLog().toStdString();
+  const QString log = Errors();
+  const QStringList refused = log.split('\n').filter("refused the login");
+  ASSERT_EQ(refused.size(), 1) << log.toStdString();
+  EXPECT_TRUE(refused.front().contains("not authorised")) << log.toStdString();
+  EXPECT_EQ(serve.state(), QProcess::Running);
+}
+
+// Credentials the node cannot use stop it at the start, with one line and exit code 2.
+TEST_F(Serve, UnusableBrokerCredentialsStopTheStart) {
+  const QString password = dir.filePath("password");
+  const QString empty = dir.filePath("empty");
+  const QString notCa = dir.filePath("not-a-certificate.pem");
+  for (const auto& [path, text] :
+       {std::pair{password, "s3cret\n"}, {empty, ""}, {notCa, "-----BEGIN PRIVATE KEY-----\n"}}) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text);
+  }
+  const QString tls = "mqtts://127.0.0.1:1";
+  const QString none = dir.filePath("none");
+  const BadServeCase cases[] = {
+      {{"--mqtt", tls, "--mqtt-user", "u", "--mqtt-password-file", none},
+       "--mqtt-password-file: cannot read"},
+      {{"--mqtt", tls, "--mqtt-user", "u", "--mqtt-password-file", dir.path()}, "it is a folder"},
+      {{"--mqtt", tls, "--mqtt-user", "u", "--mqtt-password-file", empty}, "holds no password"},
+      {{"--mqtt", tls, "--mqtt-password-file", password}, "--mqtt-password-file needs --mqtt-user"},
+      {{"--mqtt", tls, "--mqtt-ca", none}, "--mqtt-ca: cannot read"},
+      {{"--mqtt", tls, "--mqtt-ca", notCa}, "holds no PEM certificate"},
+      {{"--mqtt", "mqtt://127.0.0.1:1", "--mqtt-ca", notCa}, "--mqtt-ca needs an mqtts://"},
+  };
+  for (const BadServeCase& c : cases) {
+    QProcess process;
+    process.start(Binary("rxm5620-cli"), QStringList{"serve", "--port", "COM5"} + c.arguments);
+    ASSERT_TRUE(process.waitForFinished(30000));
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    EXPECT_EQ(process.exitCode(), 2) << c.arguments.join(' ').toStdString();
+    EXPECT_TRUE(err.contains(c.mention)) << err.toStdString();
+    EXPECT_EQ(err.count('\n'), 1) << err.toStdString();
+  }
+}
 
 TEST_F(Serve, BadOptionsExitWithTwoAndOneLine) {
   QFile config(dir.filePath("bad.conf"));

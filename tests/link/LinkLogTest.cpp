@@ -76,6 +76,31 @@ TEST(LinkLog, TheRingKeepsTheLastFramesWhole) {
   EXPECT_EQ(log.Size(), 0u);
 }
 
+// A small ring keeps only the newest frames, in order, and counts every one.
+TEST(LinkLog, ASmallRingKeepsTheNewestFramesAndCountsAll) {
+  LinkLog log;
+  log.Request(WithCrc({2, 0x03, 0, 28, 0, 5}));
+  log.SetCapacity(1);  // raised to the least that keeps an answer while it is handled
+  EXPECT_EQ(log.Capacity(), LinkLog::kLeastCapacity);
+  EXPECT_EQ(log.Size(), 0u);
+  const Bytes request = WithCrc({2, 0x03, 0, 41, 0, 2});
+  for (size_t i = 0; i < 3 * LinkLog::kLeastCapacity; ++i) {
+    log.Request(request);
+    LoggedFrame& answer = log.Answer(Reading(), 41);
+    log.Request(request);  // sent while the answer is handled
+    log.Settle(answer, FrameOutcome::Routed);
+  }
+  ASSERT_EQ(log.Size(), LinkLog::kLeastCapacity);
+  EXPECT_EQ(log.At(LinkLog::kLeastCapacity - 1).Direction, FrameDirection::Request);
+  EXPECT_EQ(log.At(LinkLog::kLeastCapacity - 2).Direction, FrameDirection::Answer);
+  EXPECT_EQ(log.At(LinkLog::kLeastCapacity - 2).Outcome, FrameOutcome::Routed);
+  EXPECT_EQ(log.Counters().Requests, 6 * LinkLog::kLeastCapacity + 1);  // the counts go on
+  EXPECT_EQ(log.Counters().Answers, 3 * LinkLog::kLeastCapacity);
+  EXPECT_EQ(log.Counters().RoundTrips, 3 * LinkLog::kLeastCapacity);
+  log.SetCapacity(LinkLog::kCapacity + 1);
+  EXPECT_EQ(log.Capacity(), LinkLog::kCapacity);
+}
+
 TEST(LinkLog, CountersFollowTheOutcomes) {
   LinkLog log;
   const Bytes request = WithCrc({2, 0x03, 0, 41, 0, 2});

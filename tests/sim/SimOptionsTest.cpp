@@ -29,6 +29,22 @@ TEST(SimOptions, DefaultsAndPacing) {
   EXPECT_EQ(strict.seed, 9u);
 }
 
+TEST(SimOptions, ListensOnTcpInsteadOfALink) {
+  const SimOptions local = ParseSimOptions({"--listen", "4001"});
+  EXPECT_TRUE(local.listen);
+  EXPECT_EQ(local.listenHost, "127.0.0.1");
+  EXPECT_EQ(local.listenPort, 4001);
+  const SimOptions any = ParseSimOptions({"--listen", "0.0.0.0:0"});
+  EXPECT_EQ(any.listenHost, "0.0.0.0");
+  EXPECT_EQ(any.listenPort, 0);
+  const Args bad[] = {
+      {"--listen", "localhost:4001"},  // an address, not a name
+      {"--listen", "127.0.0.1:65536"},          {"--listen", "127.0.0.1:"},
+      {"--listen", "4001", "--link", "p/COM2"}, {"--listen", "4001", "--usb"},
+  };
+  for (const Args& args : bad) EXPECT_THROW(ParseSimOptions(args), UsageError) << args[1];
+}
+
 TEST(SimOptions, RejectsBadCommandLines) {
   const Args bad[] = {
       {},

@@ -1,8 +1,11 @@
 #include "sim/SimRunner.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,7 @@
 #include <sstream>
 
 #include "link/Frames.h"
+#include "sim/PtyLink.h"
 #include "sim/PtySpeed.h"
 
 namespace {
@@ -65,6 +69,7 @@ Bytes ReadRequest(uint16_t reg, uint16_t count) {
 class Host {
  public:
   explicit Host(const std::string& link) : fd_(open(link.c_str(), O_RDWR | O_NOCTTY)) {}
+  explicit Host(int fd) : fd_(fd) {}
   ~Host() {
     if (fd_ >= 0) close(fd_);
   }
@@ -87,6 +92,25 @@ class Host {
 
  private:
   int fd_;
+};
+
+// The application's end of a serial device server: a TCP connection to the simulator.
+class TcpHost : public Host {
+ public:
+  explicit TcpHost(const std::string& name) : Host(Connect(name)) {}
+
+ private:
+  // "tcp://127.0.0.1:PORT" connected, as a descriptor Host takes over; -1 when refused.
+  static int Connect(const std::string& name) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    address.sin_port = htons(static_cast<uint16_t>(std::stoi(name.substr(name.rfind(':') + 1))));
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return fd;
+    close(fd);
+    return -1;
+  }
 };
 
 SimOptions Options(const std::string& link, bool usb, const std::string& faults = "") {
@@ -240,6 +264,51 @@ TEST(SimRunner, VanishRemovesThePortAndBringsItBack) {
   EXPECT_EQ(again.Take().size(), 7u);
   EXPECT_NE(status.str().find("unplugged"), std::string::npos);
   EXPECT_NE(status.str().find("back"), std::string::npos);
+}
+
+// As a serial device server: one connection at a time, each beginning a fresh line, and an
+// unplug that stops listening.
+TEST(SimRunner, ServesTheLineOverTcp) {
+  std::ostringstream status;
+  SimOptions options = Options("", false, "vanish=10:2");
+  options.listen = true;
+  options.baud = 8000000;  // no pacing to wait for
+  SimRunner runner(options, status);
+  runner.Start(0);
+  const std::string name = runner.Link().Name();
+  ASSERT_EQ(name.rfind("tcp://127.0.0.1:", 0), 0u) << name;
+  EXPECT_NE(name, "tcp://127.0.0.1:0");  // the port the system chose
+  EXPECT_NE(status.str().find("ready on " + name), std::string::npos) << status.str();
+  {
+    TcpHost host(name);
+    ASSERT_TRUE(host.Opened());
+    runner.Step(1.0);
+    host.Send(ReadRequest(45, 15));
+    runner.Step(1.1);
+    EXPECT_EQ(host.Take().size(), 7u);
+    // Half a request, then the connection closes.
+    const Bytes half = ReadRequest(28, 10);
+    host.Send(Bytes(half.begin(), half.begin() + 4));
+    runner.Step(1.2);
+  }
+  runner.Step(1.3);
+  TcpHost next(name);
+  ASSERT_TRUE(next.Opened());
+  runner.Step(1.4);
+  next.Send(ReadRequest(28, 10));
+  runner.Step(1.5);
+  EXPECT_EQ(next.Take().size(), 15u);  // its own answer alone
+
+  runner.Step(10.5);
+  EXPECT_FALSE(runner.Link().IsOpen());
+  EXPECT_FALSE(TcpHost(name).Opened());
+  runner.Step(12.5);
+  TcpHost back(name);  // the same port again
+  ASSERT_TRUE(back.Opened());
+  runner.Step(12.6);
+  back.Send(ReadRequest(45, 15));
+  runner.Step(12.7);
+  EXPECT_EQ(back.Take().size(), 7u);
 }
 
 TEST(SimRunner, LogsEveryFrameInAndOut) {

@@ -1,10 +1,13 @@
 #include "display/PlotDrawing.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -110,6 +113,84 @@ int TruncToInt(double x) {
 void DrawPlotText(QPainter& painter, QPoint topLeft, const QString& text) {
   const int ascent = painter.fontMetrics().ascent();
   painter.drawText(QPoint(topLeft.x(), topLeft.y() + ascent), text);
+}
+
+namespace {
+
+// A label's ink: the pixels drawing it changes over its background colour, and where they
+// lie from the text's top-left corner. Drawing the text changes no other pixel.
+struct LabelStamp {
+  QString text;
+  QRgb pen, back;
+  QImage ink;
+  QPoint offset;
+};
+
+constexpr size_t kMaxStamps = 64;
+
+const LabelStamp& StampOf(const QString& text, QRgb pen, QRgb back) {
+  static std::vector<LabelStamp> stamps;
+  for (const LabelStamp& s : stamps) {
+    if (s.pen == pen && s.back == back && s.text == text) return s;
+  }
+  if (stamps.size() >= kMaxStamps) stamps.erase(stamps.begin());
+  const QFont font = PlotTextFont();
+  const QFontMetrics metrics(font);
+  const int margin = metrics.height();  // room for any overhang of the glyphs
+  QImage pixels(metrics.horizontalAdvance(text) + 2 * margin, 3 * metrics.height(),
+                QImage::Format_RGB32);
+  pixels.fill(back);
+  QPainter painter(&pixels);
+  painter.setFont(font);
+  painter.setPen(QColor::fromRgb(pen));
+  DrawPlotText(painter, QPoint(margin, margin), text);
+  painter.end();
+  QRect ink;
+  for (int y = 0; y < pixels.height(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(pixels.constScanLine(y));
+    for (int x = 0; x < pixels.width(); ++x) {
+      if (row[x] != back) ink |= QRect(x, y, 1, 1);
+    }
+  }
+  stamps.push_back({text, pen, back, pixels.copy(ink), ink.topLeft() - QPoint(margin, margin)});
+  return stamps.back();
+}
+
+// Lays the ink down for the text's top-left corner at `topLeft` if the image beneath its
+// part inside the image is all `back`; false (and nothing written) otherwise.
+bool LayStamp(QImage& image, const LabelStamp& stamp, QPoint topLeft) {
+  const QRect place(topLeft + stamp.offset, stamp.ink.size());
+  const QRect inside = place.intersected(image.rect());
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    const QRgb* row = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+    for (int x = inside.left(); x <= inside.right(); ++x) {
+      if (row[x] != stamp.back) return false;
+    }
+  }
+  for (int y = inside.top(); y <= inside.bottom(); ++y) {
+    std::memcpy(reinterpret_cast<QRgb*>(image.scanLine(y)) + inside.left(),
+                stamp.ink.constScanLine(y - place.top()) + 4 * (inside.left() - place.left()),
+                static_cast<size_t>(inside.width()) * 4);
+  }
+  return true;
+}
+
+}  // namespace
+
+void DrawFixedPlotLabels(QImage& image, const PlotLabel* labels, int count, QRgb pen, QRgb back) {
+  // Only opaque colours on an RGB32 image blend alike in the stamp and in the image.
+  const bool stampable =
+      image.format() == QImage::Format_RGB32 && qAlpha(pen) == 255 && qAlpha(back) == 255;
+  int i = 0;
+  while (stampable && i < count &&
+         LayStamp(image, StampOf(labels[i].text, pen, back), labels[i].topLeft)) {
+    ++i;
+  }
+  if (i == count) return;
+  QPainter painter(&image);
+  painter.setFont(PlotTextFont());
+  painter.setPen(QColor::fromRgb(pen));
+  for (; i < count; ++i) DrawPlotText(painter, labels[i].topLeft, labels[i].text);
 }
 
 QStringList PageFontFamilies() {

@@ -41,6 +41,17 @@ int TruncToInt(double x);
 // without background.
 void DrawPlotText(QPainter& painter, QPoint topLeft, const QString& text);
 
+// The fixed labels of a plot in PlotTextFont and `pen`, each at its top-left corner, drawn
+// in order over `back` as DrawPlotText draws them. A label whose place in the image is
+// still plain `back` takes the pixels kept from its first drawing, which are exactly what
+// drawing it there gives; from the first label that finds anything else beneath it on, the
+// labels are drawn as text.
+struct PlotLabel {
+  QPoint topLeft;
+  QString text;
+};
+void DrawFixedPlotLabels(QImage& image, const PlotLabel* labels, int count, QRgb pen, QRgb back);
+
 // The font of plot texts: 11 pixels, the sans-serif family of the pages.
 QFont PlotTextFont();
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -103,6 +105,46 @@ TEST(PlotConversions, RoundHalvesToEvenTruncateTowardsZeroAndSaturate) {
   for (const Case& c : cases) {
     EXPECT_EQ(RoundHalfEven(c.x), c.rounded) << c.x;
     EXPECT_EQ(TruncToInt(c.x), c.truncated) << c.x;
+  }
+}
+
+// Fixed labels give the very pixels that drawing their texts in order gives, whether their
+// kept pixels can be laid down (plain background, a label cut by the image's edge) or not (a
+// line or an earlier label beneath), and again when they are drawn a second time.
+TEST(PlotLabels, FixedLabelsLookExactlyLikeTheirTexts) {
+  const QRgb back = qRgb(0, 0, 0), pen = qRgb(0, 128, 128);
+  struct Case {
+    const char* name;
+    std::vector<PlotLabel> labels;
+    int lineY;  // a grid line across the image, -1 for none
+  };
+  const Case cases[] = {
+      {"plain background",
+       {{QPoint(10, 40), "0"}, {QPoint(50, 40), "25"}, {QPoint(1, 1), "100%"}},
+       -1},
+      {"cut by the edges", {{QPoint(-4, -3), "100%"}, {QPoint(112, 50), "50"}}, -1},
+      {"a line beneath",
+       {{QPoint(10, 40), "10"}, {QPoint(40, 10), "45"}, {QPoint(70, 40), "5"}},
+       15},
+      {"labels overlapping", {{QPoint(10, 40), "35"}, {QPoint(14, 42), "40"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage expected(120, 60, QImage::Format_RGB32);
+    expected.fill(back);
+    if (c.lineY >= 0) DrawPlotLine(expected, QPoint(0, c.lineY), QPoint(120, c.lineY), pen);
+    QImage actual = expected;
+    {
+      QPainter painter(&expected);
+      painter.setFont(PlotTextFont());
+      painter.setPen(QColor::fromRgb(pen));
+      for (const PlotLabel& label : c.labels) DrawPlotText(painter, label.topLeft, label.text);
+    }
+    for (int round = 0; round < 2; ++round) {
+      QImage image = actual;
+      DrawFixedPlotLabels(image, c.labels.data(), static_cast<int>(c.labels.size()), pen, back);
+      EXPECT_TRUE(image == expected) << "round " << round;
+    }
   }
 }
 

@@ -37,9 +37,10 @@ fi
 # name ends in DisplayBench, the binary the executable file of that name in the build.
 build_display_bench() {
   local source=$1 build=$2 target binary
+  mkdir -p "$build"
   cmake -S "$source" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DRXM_TESTS=OFF \
-    -DRXM_BENCH=ON "${launcher[@]}" >"$build.configure.log" 2>&1 || {
-    cat "$build.configure.log" >&2
+    -DRXM_BENCH=ON "${launcher[@]}" >"$build/compare-configure.log" 2>&1 || {
+    cat "$build/compare-configure.log" >&2
     return 1
   }
   target=$(cmake --build "$build" --target help | sed -n 's/^\([A-Za-z0-9_]*DisplayBench\):.*/\1/p' |
@@ -48,8 +49,8 @@ build_display_bench() {
     echo "compare: no display benchmark target in $source" >&2
     return 1
   }
-  cmake --build "$build" -j"$(nproc)" --target "$target" >"$build.build.log" 2>&1 || {
-    tail -n 40 "$build.build.log" >&2
+  cmake --build "$build" -j"$(nproc)" --target "$target" >"$build/compare-build.log" 2>&1 || {
+    tail -n 40 "$build/compare-build.log" >&2
     return 1
   }
   binary=$(find "$build" -type f -perm -u+x -name "$target" | head -n 1)

@@ -258,13 +258,11 @@ void ThreePhasePage::RefreshThreePhasePage(const MeasurementRecord& record) {
   PlotRect = QRect(0, 0, reference->width(), reference->height());
   const int H = reference->height() - 2;
   const int W = reference->width() - 2;
-  DrawSamplingPlot(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+  DrawSamplingPlot(SamplingImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                    SamplingSelection.Shown());
-  CopyPlotRect(ScratchImage, SamplingImage);
   PaintBox7->update();
-  DrawPhasorDiagram(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+  DrawPhasorDiagram(PhasorImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                     PhasorSelection.Shown());
-  CopyPlotRect(ScratchImage, PhasorImage);
   PaintBox8->update();
 }
 

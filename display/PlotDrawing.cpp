@@ -62,11 +62,26 @@ void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, i
   const int thickness = std::max(width, 1);
   const int offset0 = -(thickness / 2);
   const Pixels pixels(image);
+  // The nearest minor coordinate, halves towards the start: the classic stepping line,
+  // (2 k |minorDelta| + steps - 1) / (2 steps) minor steps at step k. The quotient and its
+  // remainder are carried from step to step, since each step adds 2 |minorDelta| <= 2 steps.
+  const int64_t minorSign = minorDelta >= 0 ? 1 : -1;
+  const int64_t twiceDelta = 2 * std::llabs(minorDelta);
+  const int64_t twiceSteps = 2 * steps;
+  int64_t quotient = 0, remainder = 0;
+  if (first <= last) {
+    const int64_t numerator = first * twiceDelta + steps - 1;
+    quotient = numerator / twiceSteps;
+    remainder = numerator % twiceSteps;
+  }
   for (int64_t k = first; k <= last; ++k) {
+    const int64_t minor = minor0 + minorSign * quotient;
+    remainder += twiceDelta;
+    if (remainder >= twiceSteps) {
+      remainder -= twiceSteps;
+      ++quotient;
+    }
     if (pen == PlotPen::kDotted && (k % 2) != 0) continue;
-    // The nearest minor coordinate, halves towards the start: the classic stepping line.
-    const int64_t minor = minor0 + (minorDelta >= 0 ? 1 : -1) *
-                                       ((2 * k * std::llabs(minorDelta) + steps - 1) / (2 * steps));
     const int64_t major = major0 + majorStep * k;
     for (int o = 0; o < thickness; ++o) {
       const int64_t across = minor + offset0 + o;

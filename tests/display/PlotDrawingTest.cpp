@@ -4,8 +4,12 @@
 
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -105,6 +109,43 @@ TEST(PlotConversions, RoundHalvesToEvenTruncateTowardsZeroAndSaturate) {
   for (const Case& c : cases) {
     EXPECT_EQ(RoundHalfEven(c.x), c.rounded) << c.x;
     EXPECT_EQ(TruncToInt(c.x), c.truncated) << c.x;
+  }
+}
+
+// The line walked step by step gives the pixels of its defining formula, for lines of every
+// direction, slope, pen and width, cut by the image's edges or not.
+TEST(PlotLine, EveryPixelIsTheNearestStepOfTheLine) {
+  auto reference = [](QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, int width) {
+    const int64_t dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int thickness = std::max(width, 1);
+    for (int64_t k = 0; k < steps; ++k) {
+      if (pen == PlotPen::kDotted && k % 2 != 0) continue;
+      const int64_t d = xMajor ? dy : dx;
+      const int64_t minor = (xMajor ? a.y() : a.x()) +
+                            (d >= 0 ? 1 : -1) * ((2 * k * std::llabs(d) + steps - 1) / (2 * steps));
+      const int64_t major = (xMajor ? a.x() : a.y()) + ((xMajor ? dx : dy) > 0 ? k : -k);
+      for (int o = 0; o < thickness; ++o) {
+        const int64_t across = minor - thickness / 2 + o;
+        const int64_t x = xMajor ? major : across, y = xMajor ? across : major;
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+          image.setPixel(static_cast<int>(x), static_cast<int>(y), colour);
+      }
+    }
+  };
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(-30, 90);
+  for (int i = 0; i < 3000; ++i) {
+    const QPoint a(coordinate(random), coordinate(random)),
+        b(coordinate(random), coordinate(random));
+    const PlotPen pen = i % 3 == 0 ? PlotPen::kDotted : PlotPen::kSolid;
+    const int width = 1 + i % 3;
+    QImage expected = Blank(60, 50), actual = Blank(60, 50);
+    reference(expected, a, b, kInk, pen, width);
+    DrawPlotLine(actual, a, b, kInk, pen, width);
+    ASSERT_TRUE(actual == expected) << "from " << a.x() << "," << a.y() << " to " << b.x() << ","
+                                    << b.y() << " width " << width;
   }
 }
 

@@ -116,7 +116,18 @@ int HarmonicGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant HarmonicGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return cells_[index.row() + 1][index.column()];
+  return Cells()[index.row() + 1][index.column()];
+}
+
+void HarmonicGridModel::SetReading(const MeasurementSet& set) {
+  reading_ = set;
+  pending_ = true;
+}
+
+void HarmonicGridModel::WritePending() const {
+  if (!pending_) return;
+  pending_ = false;
+  FillHarmonicCells(cells_, reading_);
 }
 
 QVariant HarmonicGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -124,7 +135,7 @@ QVariant HarmonicGridModel::headerData(int section, Qt::Orientation orientation,
       section >= kHarmonicGridColumns) {
     return {};
   }
-  return cells_[0][section];
+  return Cells()[0][section];
 }
 
 void HarmonicGridModel::CellsChanged() {
@@ -195,7 +206,7 @@ void FillHarmonicCells(HarmonicGridCells& cells, const MeasurementSet& set) {
 }
 
 void RefreshHarmonicGrid(HarmonicGrid& grid, const MeasurementSet& set) {
-  FillHarmonicCells(grid.Model().Cells(), set);
+  grid.Model().SetReading(set);
   grid.Model().CellsChanged();
 }
 

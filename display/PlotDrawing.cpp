@@ -25,19 +25,13 @@ struct Pixels {
         bytesPerLine(image.bytesPerLine()),
         width(image.width()),
         height(image.height()) {}
-  void Put(int64_t x, int64_t y, QRgb colour) const {
-    if (x < 0 || y < 0 || x >= width || y >= height) return;
-    reinterpret_cast<QRgb*>(bits + y * bytesPerLine)[x] = colour;
-  }
   uchar* bits;
   qsizetype bytesPerLine;
   int width, height;
 };
 
-}  // namespace
-
-void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, int width) {
-  if (!Drawable(image)) return;
+// One line of DrawPlotLine on pixels already fetched.
+void WalkLine(const Pixels& pixels, QPoint a, QPoint b, QRgb colour, PlotPen pen, int width) {
   const int64_t dx = int64_t{b.x()} - a.x();
   const int64_t dy = int64_t{b.y()} - a.y();
   const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
@@ -47,7 +41,7 @@ void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, i
   const int64_t minor0 = xMajor ? a.y() : a.x();
   const int64_t majorStep = (xMajor ? dx : dy) > 0 ? 1 : -1;
   const int64_t minorDelta = xMajor ? dy : dx;
-  const int64_t majorLimit = xMajor ? image.width() : image.height();
+  const int64_t majorLimit = xMajor ? pixels.width : pixels.height;
 
   // Only the steps whose main coordinate lies inside the image are walked.
   int64_t first = 0;
@@ -61,7 +55,6 @@ void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, i
   }
   const int thickness = std::max(width, 1);
   const int offset0 = -(thickness / 2);
-  const Pixels pixels(image);
   // The nearest minor coordinate, halves towards the start: the classic stepping line,
   // (2 k |minorDelta| + steps - 1) / (2 steps) minor steps at step k. The quotient and its
   // remainder are carried from step to step, since each step adds 2 |minorDelta| <= 2 steps.
@@ -74,6 +67,24 @@ void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, i
     quotient = numerator / twiceSteps;
     remainder = numerator % twiceSteps;
   }
+  // The steps keep the main coordinate inside the image; only the cross one is checked.
+  const int64_t minorLimit = xMajor ? pixels.height : pixels.width;
+  auto put = [&](int64_t major, int64_t across) {
+    if (across < 0 || across >= minorLimit) return;
+    const int64_t x = xMajor ? major : across;
+    const int64_t y = xMajor ? across : major;
+    reinterpret_cast<QRgb*>(pixels.bits + y * pixels.bytesPerLine)[x] = colour;
+  };
+  const int64_t stride = pen == PlotPen::kDotted ? 2 : 1;
+  if (minorDelta == 0) {
+    // A level or upright line: the same cross coordinate at every step.
+    const int64_t start = pen == PlotPen::kDotted && first % 2 != 0 ? first + 1 : first;
+    for (int o = 0; o < thickness; ++o) {
+      for (int64_t k = start; k <= last; k += stride)
+        put(major0 + majorStep * k, minor0 + offset0 + o);
+    }
+    return;
+  }
   for (int64_t k = first; k <= last; ++k) {
     const int64_t minor = minor0 + minorSign * quotient;
     remainder += twiceDelta;
@@ -83,23 +94,40 @@ void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, i
     }
     if (pen == PlotPen::kDotted && (k % 2) != 0) continue;
     const int64_t major = major0 + majorStep * k;
-    for (int o = 0; o < thickness; ++o) {
-      const int64_t across = minor + offset0 + o;
-      if (xMajor) {
-        pixels.Put(major, across, colour);
-      } else {
-        pixels.Put(across, major, colour);
-      }
-    }
+    for (int o = 0; o < thickness; ++o) put(major, minor + offset0 + o);
   }
+}
+
+}  // namespace
+
+void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, int width) {
+  if (!Drawable(image)) return;
+  WalkLine(Pixels(image), a, b, colour, pen, width);
+}
+
+void DrawPlotPolyline(QImage& image, const QPoint* points, int count, QRgb colour, PlotPen pen,
+                      int width) {
+  if (!Drawable(image)) return;
+  const Pixels pixels(image);
+  for (int i = 1; i < count; ++i) WalkLine(pixels, points[i - 1], points[i], colour, pen, width);
 }
 
 void FillPlotRect(QImage& image, const QRect& rect, QRgb colour) {
   if (!Drawable(image)) return;
   const QRect r = rect.intersected(image.rect());
+  if (r.isEmpty()) return;
+  // A wide rectangle fills its first row and copies it into the others.
+  const Pixels pixels(image);
+  auto row = [&](int y) {
+    return reinterpret_cast<QRgb*>(pixels.bits + y * pixels.bytesPerLine) + r.left();
+  };
+  const bool wide = r.width() >= 16;
   for (int y = r.top(); y <= r.bottom(); ++y) {
-    QRgb* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-    std::fill(row + r.left(), row + r.right() + 1, colour);
+    if (wide && y > r.top()) {
+      std::memcpy(row(y), row(r.top()), static_cast<size_t>(r.width()) * sizeof(QRgb));
+    } else {
+      std::fill(row(y), row(y) + r.width(), colour);
+    }
   }
 }
 

@@ -24,6 +24,10 @@ enum class PlotPen {
 void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen = PlotPen::kSolid,
                   int width = 1);
 
+// The lines from each point to the next, as DrawPlotLine draws them one after the other.
+void DrawPlotPolyline(QImage& image, const QPoint* points, int count, QRgb colour,
+                      PlotPen pen = PlotPen::kSolid, int width = 1);
+
 // Fills the part of rect inside the image.
 void FillPlotRect(QImage& image, const QRect& rect, QRgb colour);
 

@@ -146,6 +146,12 @@ TEST(PlotLine, EveryPixelIsTheNearestStepOfTheLine) {
     DrawPlotLine(actual, a, b, kInk, pen, width);
     ASSERT_TRUE(actual == expected) << "from " << a.x() << "," << a.y() << " to " << b.x() << ","
                                     << b.y() << " width " << width;
+    // A polyline through a third point draws what the two lines draw one after the other.
+    const QPoint points[3] = {a, b, QPoint(coordinate(random), coordinate(random))};
+    reference(expected, b, points[2], kInk, pen, width);
+    QImage polyline = Blank(60, 50);
+    DrawPlotPolyline(polyline, points, 3, kInk, pen, width);
+    ASSERT_TRUE(polyline == expected) << "polyline " << i;
   }
 }
 

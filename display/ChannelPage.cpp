@@ -200,6 +200,8 @@ void ChannelPage::RefreshChannelPage(const MeasurementRecord& record) {
   const int W = reference->width() - 2;
   DrawWaveformPlot(WaveImage[c], PlotRect, H, W, ScaleColor, block, WaveBackground,
                    kCurrentTraceColour, kVoltageTraceColour);
+  WavePaintBox->UpdateCover();
+  HarmonicPaintBox->UpdateCover();
   WavePaintBox->update();
   DrawHarmonicChart(VoltageHarmonicImage[c], PlotRect, H, W, ScaleColor, block, WaveBackground,
                     HarmonicSignal::kVoltage);

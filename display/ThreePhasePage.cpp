@@ -260,6 +260,8 @@ void ThreePhasePage::RefreshThreePhasePage(const MeasurementRecord& record) {
   const int W = reference->width() - 2;
   DrawSamplingPlot(SamplingImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                    SamplingSelection.Shown());
+  PaintBox7->UpdateCover();
+  PaintBox8->UpdateCover();
   PaintBox7->update();
   DrawPhasorDiagram(PhasorImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                     PhasorSelection.Shown());

@@ -72,9 +72,6 @@ TMainForm::TMainForm(QWidget* parent)
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  // The saved skin goes on before the widgets exist, so that each is polished once, in its
-  // final look; FormCreate applies it again (the same sheet, left alone) and reports it.
-  ApplySkinCode(skin_, SystemSettings().ReadInteger(settings::kSkinSet, settings::kSkin));
   CreateMenus();
   CreateToolBar();
   CreatePages();

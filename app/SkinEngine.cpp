@@ -31,8 +31,11 @@ void SkinEngine::SetActive(bool active) {
 }
 
 void SkinEngine::Apply() const {
+  // Every application of a sheet polishes every widget anew, which costs tens of
+  // milliseconds once the windows exist: the same sheet again is left alone.
   if (auto* application = qobject_cast<QApplication*>(QCoreApplication::instance())) {
-    application->setStyleSheet(active_ ? sheet_ : QString());
+    const QString sheet = active_ ? sheet_ : QString();
+    if (application->styleSheet() != sheet) application->setStyleSheet(sheet);
   }
 }
 

@@ -36,32 +36,46 @@ ApplicationWindows CreateApplicationWindows(const QStringList& arguments) {
   const ProgramOptions options = ParseProgramOptions(arguments);
   ApplicationWindows windows;
   windows.main = std::make_unique<TMainForm>();
+  StartupMark("main window made");
   TMainForm* main = windows.main.get();
   main->ShowCalibrationEntry(options.Service);
   RunHandler([&] { main->FormCreate(options.Arguments); });
+  StartupMark("main window set up");
 
   TMainForm::Windows& w = windows.others;
   w.skin = new Tskin(main);
   RunHandler([&] { w.skin->FormCreate(); });
+  StartupMark("style window made");
   w.version = new TVForm(main);
+  StartupMark("version window made");
   main->SetWindows(w);
   w.comm = new TCommForm(*main->Comm1, main->Router(), main);
   main->Router().SetCommForm(w.comm);
   main->SetWindows(w);
+  StartupMark("communication window made");
   RunHandler([&] { w.comm->FormCreate(); });
+  StartupMark("port scan done");
   w.printer = new TPrinterForm(main);
+  StartupMark("print window made");
   w.enterInfo = new TEnterInfoForm(main);
+  StartupMark("report details window made");
   w.record = new TRecordForm(main, Recording, MeasurementData);
   RunHandler([&] { w.record->FormCreate(); });
+  StartupMark("record window made");
   w.recSet = new TRecSetForm(w.record, main);
   RunHandler([&] { w.recSet->FormCreate(); });
   w.record->SetSettingsWindow(w.recSet);
+  StartupMark("record settings window made");
   w.calibrate = new TCalibrateForm(main);
   w.calibrate->SetSampling(main->Sampling);
+  StartupMark("calibration window made");
   w.alarm = new TAlarmForm(main);
+  StartupMark("alarm window made");
   w.inputNetSet = new TInputNetSet(main);
   w.inputNetSet->SetHost(main);
+  StartupMark("instrument settings window made");
   w.linkMonitor = new TLinkMonitorForm(TheLinkLog(), main);
+  StartupMark("link monitor window made");
   main->SetWindows(w);
   main->Router().SetCalibrationView(w.calibrate);
   main->Router().SetAlarmView(w.alarm);
@@ -102,7 +116,7 @@ int RunApplication(int argc, char** argv) {
   QApplication::setApplicationName(kApplicationTitle);
   QApplication::setApplicationDisplayName(kApplicationTitle);
   const QString screenshot = qEnvironmentVariable("RXM5620_DEMO_SCREENSHOT");
-  if (!screenshot.isEmpty() || StartupExitWhenReady()) {
+  if (!screenshot.isEmpty() || StartupExitWhenReady() || StartupExitWhenShown()) {
     // Nobody is there to answer a box during the demonstration: print it and go on.
     UseConsoleMessageBoxes();
   }
@@ -110,6 +124,9 @@ int RunApplication(int argc, char** argv) {
   StartupMark("windows made");
   if (StartupExitWhenReady()) return 0;
   windows.main->show();
+  StartupMark("main window shown");
+  QTimer::singleShot(0, windows.main.get(), [] { StartupMark("event loop"); });
+  if (StartupExitWhenShown()) QTimer::singleShot(2000, windows.main.get(), &QWidget::close);
   if (!screenshot.isEmpty()) ScheduleDemonstration(*windows.main, screenshot);
   return QApplication::exec();
 }

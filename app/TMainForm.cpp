@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStackedWidget>
 #include <QUrl>
 #include <algorithm>
 #include <functional>
@@ -198,8 +199,11 @@ void TMainForm::CreatePages() {
   PageControl1 = new QTabWidget(this);
   PageControl1->setObjectName("PageControl1");
   PageControl1->setTabPosition(QTabWidget::South);
-  auto channelPage = [this](int channel, const char* name, const QString& caption) {
-    auto* sheet = new ChannelPage(channel);
+  // The pages are made inside the tab control's page stack, where adding them moves them
+  // nowhere: a page moved into the styled window has every one of its widgets styled anew.
+  QWidget* stack = PageControl1->findChild<QStackedWidget*>();
+  auto channelPage = [this, stack](int channel, const char* name, const QString& caption) {
+    auto* sheet = new ChannelPage(channel, stack);
     sheet->setObjectName(name);
     PageControl1->addTab(sheet, caption);
     return sheet;
@@ -210,12 +214,12 @@ void TMainForm::CreatePages() {
   // Every plot takes the size of channel 1's waveform box.
   SeCustomTabSheet2->SetPlotSizeReference(SeCustomTabSheet1->WavePaintBox);
   SeCustomTabSheet3->SetPlotSizeReference(SeCustomTabSheet1->WavePaintBox);
-  SeCustomTabSheet4 = new ThreePhasePage;
+  SeCustomTabSheet4 = new ThreePhasePage(stack);
   SeCustomTabSheet4->setObjectName("SeCustomTabSheet4");
   SeCustomTabSheet4->SetHost(this);
   SeCustomTabSheet4->SetPlotSizeReference(SeCustomTabSheet1->WavePaintBox);
   PageControl1->addTab(SeCustomTabSheet4, "Three-phase Analysis");
-  SeCustomTabSheet5 = new HarmonicReportPage;
+  SeCustomTabSheet5 = new HarmonicReportPage(stack);
   SeCustomTabSheet5->setObjectName("SeCustomTabSheet5");
   PageControl1->addTab(SeCustomTabSheet5, " Harmonic Report ");
   // Below this page size the value rows and plot texts no longer fit.

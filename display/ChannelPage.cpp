@@ -198,16 +198,15 @@ void ChannelPage::RefreshChannelPage(const MeasurementRecord& record) {
   PlotRect = QRect(0, 0, reference->width(), reference->height());
   const int H = reference->height() - 2;
   const int W = reference->width() - 2;
-  DrawWaveformPlot(ScratchImage, PlotRect, H, W, ScaleColor, block, WaveBackground,
+  DrawWaveformPlot(WaveImage[c], PlotRect, H, W, ScaleColor, block, WaveBackground,
                    kCurrentTraceColour, kVoltageTraceColour);
-  CopyPlotRect(ScratchImage, WaveImage[c]);
+  WavePaintBox->UpdateCover();
+  HarmonicPaintBox->UpdateCover();
   WavePaintBox->update();
-  DrawHarmonicChart(ScratchImage, PlotRect, H, W, ScaleColor, block, WaveBackground,
+  DrawHarmonicChart(VoltageHarmonicImage[c], PlotRect, H, W, ScaleColor, block, WaveBackground,
                     HarmonicSignal::kVoltage);
-  CopyPlotRect(ScratchImage, VoltageHarmonicImage[c]);
-  DrawHarmonicChart(ScratchImage, PlotRect, H, W, ScaleColor, block, WaveBackground,
+  DrawHarmonicChart(CurrentHarmonicImage[c], PlotRect, H, W, ScaleColor, block, WaveBackground,
                     HarmonicSignal::kCurrent);
-  CopyPlotRect(ScratchImage, CurrentHarmonicImage[c]);
   ShowChosenChart();
 }
 

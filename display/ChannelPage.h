@@ -48,7 +48,7 @@ class ChannelPage : public QWidget {
   int Channel() const { return channel_; }
 
   // Brings the page up to date from the channel's block of `record`: every value label, then
-  // the waveform plot and both harmonic charts (drawn into ScratchImage and stored), and
+  // the waveform plot and both harmonic charts (drawn into their stored images), and
   // the chosen chart in the harmonic box. The plot size is that of the size reference box
   // (channel 1's waveform box); the colours are WaveBackground and ScaleColor. Creates the
   // off-screen images at half the screen size if nobody has yet.

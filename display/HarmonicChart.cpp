@@ -23,11 +23,6 @@ Spectrum CopySpectrum(const ChannelBlock& block, HarmonicSignal which) {
   return copy;
 }
 
-struct Label {
-  QPoint at;
-  QString text;
-};
-
 }  // namespace
 
 void DrawHarmonicChart(QImage& target, const QRect& plotRect, int H, int W, QColor gridColour,
@@ -49,7 +44,7 @@ void DrawHarmonicChart(QImage& target, const QRect& plotRect, int H, int W, QCol
     if (v > m) m = v;
   }
 
-  std::array<Label, 12> labels;
+  std::array<PlotLabel, 12> labels;
   int labelCount = 0;
   auto tick = [&](int x) {
     DrawPlotLine(target, QPoint(x + 5, B - 1), QPoint(x + 5, B + 3), grid);
@@ -79,8 +74,5 @@ void DrawHarmonicChart(QImage& target, const QRect& plotRect, int H, int W, QCol
     DrawPlotRectangle(target, QPoint(x + 5, B - height), QPoint(x + 7, B), bar, back);
   }
 
-  QPainter painter(&target);
-  painter.setFont(PlotTextFont());
-  painter.setPen(kHarmonicTextColour);
-  for (int i = 0; i < labelCount; ++i) DrawPlotText(painter, labels[i].at, labels[i].text);
+  DrawFixedPlotLabels(target, labels.data(), labelCount, kHarmonicTextColour.rgb(), back);
 }

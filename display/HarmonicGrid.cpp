@@ -65,11 +65,12 @@ class CellDelegate : public QStyledItemDelegate {
   }
 };
 
-// A number in the general decimal form, ".00" added to whole numbers. Texts that are not
-// plain numbers (exponent form, NaN, infinities) take no ".00", which would misread them.
-QString NumberText(long double x) {
-  QString text = GeneralText(x + 0.0L);  // adding 0 turns -0 into 0
-  if (std::isfinite(x) && !text.contains('.') && !text.contains('E')) text += ".00";
+// The number n / 10^k (n whole) in the general decimal form, ".00" added to whole numbers.
+// Texts that are not plain numbers (exponent form, NaN, infinities) take no ".00", which
+// would misread them.
+QString NumberText(long double n, int k) {
+  QString text = DecimalQuotientText(n + 0.0L, k);  // adding 0 turns -0 into 0
+  if (std::isfinite(n) && !text.contains('.') && !text.contains('E')) text += ".00";
   return text;
 }
 
@@ -115,7 +116,18 @@ int HarmonicGridModel::columnCount(const QModelIndex& parent) const {
 
 QVariant HarmonicGridModel::data(const QModelIndex& index, int role) const {
   if (role != Qt::DisplayRole || !index.isValid()) return {};
-  return cells_[index.row() + 1][index.column()];
+  return Cells()[index.row() + 1][index.column()];
+}
+
+void HarmonicGridModel::SetReading(const MeasurementSet& set) {
+  reading_ = set;
+  pending_ = true;
+}
+
+void HarmonicGridModel::WritePending() const {
+  if (!pending_) return;
+  pending_ = false;
+  FillHarmonicCells(cells_, reading_);
 }
 
 QVariant HarmonicGridModel::headerData(int section, Qt::Orientation orientation, int role) const {
@@ -123,7 +135,7 @@ QVariant HarmonicGridModel::headerData(int section, Qt::Orientation orientation,
       section >= kHarmonicGridColumns) {
     return {};
   }
-  return cells_[0][section];
+  return Cells()[0][section];
 }
 
 void HarmonicGridModel::CellsChanged() {
@@ -179,22 +191,22 @@ void FillHarmonicCells(HarmonicGridCells& cells, const MeasurementSet& set) {
     for (int ch = 0; ch < 3; ++ch) {
       const int column = 1 + 4 * ch;
       const long double un = u[ch][n], uf = u[ch][1];
-      const QString uText = NumberText(std::nearbyint(un * 100) / 100);
+      const QString uText = NumberText(std::nearbyint(un * 100), 2);
       cells[r][column] = uText + "V";
       cells[r][column + 1] =
-          (uf > 0 ? NumberText(std::nearbyint(un / uf * 10000) / 100) : uText) + "%";
+          (uf > 0 ? NumberText(std::nearbyint(un / uf * 10000), 2) : uText) + "%";
 
       const long double in = i[ch][n], inf = i[ch][1];
-      const QString iText = NumberText(std::nearbyint(in * 10000) / 10000);
+      const QString iText = NumberText(std::nearbyint(in * 10000), 4);
       cells[r][column + 2] = iText + "A";
       cells[r][column + 3] =
-          (currentPercent[ch] ? NumberText(std::trunc(in / inf * 10000) / 100) : iText) + "%";
+          (currentPercent[ch] ? NumberText(std::trunc(in / inf * 10000), 2) : iText) + "%";
     }
   }
 }
 
 void RefreshHarmonicGrid(HarmonicGrid& grid, const MeasurementSet& set) {
-  FillHarmonicCells(grid.Model().Cells(), set);
+  grid.Model().SetReading(set);
   grid.Model().CellsChanged();
 }
 

@@ -36,7 +36,9 @@ CellColours HarmonicCellColours(int column, int row, const QPalette& palette);
 void DrawHarmonicCell(QPainter& painter, const QRect& rect, int column, int row,
                       const QString& text, const QPalette& palette);
 
-// Holds the cell texts; a refresh rewrites them all and signals one change.
+// Holds the cell texts; a refresh rewrites them all and signals one change. The texts of a
+// reading are written when they are first read (by the view's paint or anyone else), so
+// that readings arriving while the grid is out of sight cost only a copy.
 class HarmonicGridModel : public QAbstractTableModel {
   Q_OBJECT
  public:
@@ -47,13 +49,25 @@ class HarmonicGridModel : public QAbstractTableModel {
   QVariant data(const QModelIndex& index, int role) const override;
   QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
-  HarmonicGridCells& Cells() { return cells_; }
-  const HarmonicGridCells& Cells() const { return cells_; }
+  HarmonicGridCells& Cells() {
+    WritePending();
+    return cells_;
+  }
+  const HarmonicGridCells& Cells() const {
+    WritePending();
+    return cells_;
+  }
+  // The data cells are to show the harmonics of `set` (as FillHarmonicCells writes them).
+  void SetReading(const MeasurementSet& set);
   // Tells the view that every cell may have changed.
   void CellsChanged();
 
  private:
-  HarmonicGridCells cells_;
+  void WritePending() const;
+
+  mutable HarmonicGridCells cells_;
+  MeasurementSet reading_{};
+  mutable bool pending_ = false;  // reading_ is not yet written into the cells
 };
 
 // The grid control (`StringGrid2` on the Harmonic Report page).

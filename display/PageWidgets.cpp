@@ -23,21 +23,37 @@ namespace {
 // skin) overrides palettes, but never a widget's own sheet. The rule is tied to the widget
 // by a property, so that it does not spread to its children; text-bearing children
 // without colours of their own show the background through, in the widget's text colour.
-void ApplyPageSheet(QWidget* widget) {
+void ApplyPageSheet(QWidget* widget, const QString& more = QString()) {
   const QColor background = widget->property("pageBackground").value<QColor>();
   const QColor text = widget->property("pageText").value<QColor>();
-  const QColor disabled = widget->property("pageDisabledText").value<QColor>();
   QString own = "background-color: " + (background.isValid() ? background.name() : "transparent");
   if (text.isValid()) own += "; color: " + text.name();
   QString sheet = "[pageColours=\"true\"] { " + own + " }";
-  if (disabled.isValid())
-    sheet += " [pageColours=\"true\"]:disabled { color: " + disabled.name() + " }";
   if (background.isValid()) {
     sheet += " QLabel, QRadioButton, QCheckBox { background-color: transparent; color: " +
              (text.isValid() ? text : QColor(Qt::black)).name() + " }";
   }
   widget->setProperty("pageColours", true);
-  widget->setStyleSheet(sheet);
+  widget->setStyleSheet(sheet + more);
+}
+
+// The colours of the captions and values of a value row, given by the row's sheet: the
+// labels, hundreds on the pages, have no sheet of their own to polish.
+QString ValueRowLabelSheet() {
+  return QString(
+             " QLabel[pageRole=\"caption\"] { color: %1 }"
+             " QLabel[pageRole=\"value\"] { color: %2 }"
+             " QLabel[pageRole=\"value\"]:disabled { color: %1 }")
+      .arg(kCaptionGrey.name(), kValueBlue.name());
+}
+
+// The label colours for a label not (yet) polished by its row's sheet.
+void SetLabelPalette(QLabel* label, QColor text, QColor disabledText) {
+  QPalette palette = label->palette();
+  palette.setColor(QPalette::Active, QPalette::WindowText, text);
+  palette.setColor(QPalette::Inactive, QPalette::WindowText, text);
+  palette.setColor(QPalette::Disabled, QPalette::WindowText, disabledText);
+  label->setPalette(palette);
 }
 
 }  // namespace
@@ -54,14 +70,6 @@ void SetColours(QWidget* widget, QColor background, QColor text) {
     widget->setProperty("pageText", text);
   }
   widget->setPalette(palette);
-  ApplyPageSheet(widget);
-}
-
-void SetDisabledTextColour(QWidget* widget, QColor text) {
-  QPalette palette = widget->palette();
-  palette.setColor(QPalette::Disabled, QPalette::WindowText, text);
-  widget->setPalette(palette);
-  widget->setProperty("pageDisabledText", text);
   ApplyPageSheet(widget);
 }
 
@@ -84,14 +92,21 @@ QFrame* ValueBoxFrame(QWidget* page, const char* name) {
 QFrame* ValueRowPanel(QWidget* box, const char* name, int row, const QPalette& colours) {
   auto* panel = new QFrame(box);
   panel->setObjectName(name);
-  SetColours(panel, colours.color(row % 2 == 0 ? QPalette::Midlight : QPalette::Base));
+  const QColor background = colours.color(row % 2 == 0 ? QPalette::Midlight : QPalette::Base);
+  QPalette palette = panel->palette();
+  palette.setColor(QPalette::Window, background);
+  panel->setPalette(palette);
+  panel->setAutoFillBackground(true);
+  panel->setProperty("pageBackground", background);
+  ApplyPageSheet(panel, ValueRowLabelSheet());
   return panel;
 }
 
 QLabel* CaptionLabel(const QString& text, QWidget* parent, const QFont& font, int room) {
   auto* label = new QLabel(text, parent);
   label->setFont(font);
-  SetColours(label, QColor(), kCaptionGrey);
+  label->setProperty("pageRole", "caption");
+  SetLabelPalette(label, kCaptionGrey, kCaptionGrey);
   label->setProperty("fullText", text);
   if (room > 0) FitLabelText(label, text, room);
   label->adjustSize();
@@ -130,7 +145,9 @@ QLabel* ValueLabel(QWidget* parent, const char* name, const QFont& font, QSize s
   auto* label = new QLabel(parent);
   label->setObjectName(name);
   label->setFont(font);
-  SetColours(label, QColor(), kValueBlue);
-  label->resize(size);
+  label->setProperty("pageRole", "value");
+  SetLabelPalette(label, kValueBlue, kCaptionGrey);
+  // A label of fixed size asks nobody for a new layout when its text changes.
+  label->setFixedSize(size);
   return label;
 }

@@ -23,8 +23,6 @@ QFont PageFont(int pixels, bool bold = false);
 // Sets the background (filled) and the text colour of `widget`; an invalid colour leaves
 // that one as it is. The colours hold under every skin.
 void SetColours(QWidget* widget, QColor background, QColor text = QColor());
-// The text colour of `widget` while it is disabled.
-void SetDisabledTextColour(QWidget* widget, QColor text);
 
 // A sunken panel with a 2-pixel bevel, named `name`, that holds a plot's paint box.
 QFrame* PlotPanel(QWidget* parent, const char* name);
@@ -33,11 +31,12 @@ QFrame* PlotPanel(QWidget* parent, const char* name);
 QFrame* ValueBoxFrame(QWidget* page, const char* name);
 
 // Row `row` (from 0) of a value box. Rows alternate between the light 3D face colour (first
-// row) and the window colour of the page's palette `colours`.
+// row) and the window colour of the page's palette `colours`. The row's sheet also colours
+// the captions and values made on it by CaptionLabel and ValueLabel.
 QFrame* ValueRowPanel(QWidget* box, const char* name, int row, const QPalette& colours);
 
-// A grey caption in `font`, as large as its text; with a `room` in pixels, fitted into it
-// by FitLabelText.
+// A grey caption in `font`, as large as its text, on a value row; with a `room` in pixels,
+// fitted into it by FitLabelText.
 QLabel* CaptionLabel(const QString& text, QWidget* parent, const QFont& font, int room = 0);
 
 // Shows `text` on `label` within `room` pixels at the label's font: as it is when it fits,
@@ -51,5 +50,6 @@ void FitCaption(QLabel* caption, int room);
 // The size of every value label in `font`: room for the longest value text.
 QSize ValueLabelSize(const QFont& font);
 
-// A blue value label in `font` of the fixed `size`, so that a refresh never re-measures.
+// A blue value label on a value row, grey while disabled, in `font` of the fixed `size`, so
+// that a refresh never re-measures.
 QLabel* ValueLabel(QWidget* parent, const char* name, const QFont& font, QSize size);

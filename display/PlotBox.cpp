@@ -10,7 +10,19 @@ PlotBox::PlotBox(QWidget* parent) : QWidget(parent) {}
 void PlotBox::SetImage(const QImage* image) {
   if (image_ == image) return;
   image_ = image;
+  UpdateCover();
   update();
+}
+
+void PlotBox::UpdateCover() {
+  const bool covered =
+      image_ && PlotRect.intersected(image_->rect()).contains(rect()) && !image_->hasAlphaChannel();
+  setAttribute(Qt::WA_OpaquePaintEvent, covered);
+}
+
+void PlotBox::resizeEvent(QResizeEvent* event) {
+  UpdateCover();
+  QWidget::resizeEvent(event);
 }
 
 void PlotBox::paintEvent(QPaintEvent*) {

@@ -15,12 +15,16 @@ class PlotBox : public QWidget {
   // The stored image shown; nullptr shows nothing. The image must outlive the box.
   void SetImage(const QImage* image);
   const QImage* Image() const { return image_; }
+  // Called whenever PlotRect may have changed: a box that its image covers whole is opaque,
+  // so that a new plot repaints the box alone and nothing beneath it.
+  void UpdateCover();
 
  signals:
   void Clicked();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
 
  private:

@@ -24,6 +24,10 @@ enum class PlotPen {
 void DrawPlotLine(QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen = PlotPen::kSolid,
                   int width = 1);
 
+// The lines from each point to the next, as DrawPlotLine draws them one after the other.
+void DrawPlotPolyline(QImage& image, const QPoint* points, int count, QRgb colour,
+                      PlotPen pen = PlotPen::kSolid, int width = 1);
+
 // Fills the part of rect inside the image.
 void FillPlotRect(QImage& image, const QRect& rect, QRgb colour);
 
@@ -40,6 +44,17 @@ int TruncToInt(double x);
 // Writes text with the top-left corner of its line at `topLeft`, in the painter's pen colour,
 // without background.
 void DrawPlotText(QPainter& painter, QPoint topLeft, const QString& text);
+
+// The fixed labels of a plot in PlotTextFont and `pen`, each at its top-left corner, drawn
+// in order over `back` as DrawPlotText draws them. A label whose place in the image is
+// still plain `back` takes the pixels kept from its first drawing, which are exactly what
+// drawing it there gives; from the first label that finds anything else beneath it on, the
+// labels are drawn as text.
+struct PlotLabel {
+  QPoint topLeft;
+  QString text;
+};
+void DrawFixedPlotLabels(QImage& image, const PlotLabel* labels, int count, QRgb pen, QRgb back);
 
 // The font of plot texts: 11 pixels, the sans-serif family of the pages.
 QFont PlotTextFont();

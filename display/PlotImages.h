@@ -1,7 +1,8 @@
 #pragma once
-// The off-screen images of the live plots. Every plot is drawn into ScratchImage, copied into
-// its own stored image and from there into its paint box; a repaint only copies, so exposing
-// a window or switching pages never redraws a plot. The twelve images are created once at
+// The off-screen images of the live plots. Every plot is drawn into its own stored image
+// and copied from there into its paint box; a repaint only copies, so exposing a window or
+// switching pages never redraws a plot. ScratchImage is there for drawing that keeps
+// nothing. The twelve images are created once at
 // half the screen size and never reallocated; a plot area larger than that is drawn only
 // within the image.
 

@@ -201,9 +201,8 @@ void ThreePhasePage::BuildValueBoxes() {
     pair.Column = field.column;
     pair.Caption =
         CaptionLabel(QString::fromUtf8(field.caption), row.Panel, captionFont, kCaptionRoom);
-    pair.Value = ValueLabel(row.Panel, field.label, valueFont, valueSize);
     // A disabled label ("NSF" in three-wire mode) is greyed out.
-    SetDisabledTextColour(pair.Value, kCaptionGrey);
+    pair.Value = ValueLabel(row.Panel, field.label, valueFont, valueSize);
     row.Pairs.push_back(pair);
     valueLabels_.push_back(pair.Value);
   }
@@ -218,10 +217,14 @@ void ThreePhasePage::RefreshThreePhasePage(const MeasurementRecord& record) {
   }
   // Pages 0 to 3: Channel 1, 2, 3 and this page. Hidden pages are left only after the
   // pages to stay are shown, so that the tab control never runs out of pages to select.
+  // A tab is shown or hidden only when it changes: even an unchanged one lays out and
+  // repaints the whole tab control.
   auto pages = [this](std::initializer_list<int> shown, int hidden, const char* text) {
     if (!host_) return;
-    for (int page : shown) host_->SetPageVisible(page, true);
-    if (hidden >= 0) host_->SetPageVisible(hidden, false);
+    for (int page : shown) {
+      if (!host_->IsPageVisible(page)) host_->SetPageVisible(page, true);
+    }
+    if (hidden >= 0 && host_->IsPageVisible(hidden)) host_->SetPageVisible(hidden, false);
     host_->SetStatusText(2, text);
   };
   switch (wiring) {
@@ -255,13 +258,13 @@ void ThreePhasePage::RefreshThreePhasePage(const MeasurementRecord& record) {
   PlotRect = QRect(0, 0, reference->width(), reference->height());
   const int H = reference->height() - 2;
   const int W = reference->width() - 2;
-  DrawSamplingPlot(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+  DrawSamplingPlot(SamplingImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                    SamplingSelection.Shown());
-  CopyPlotRect(ScratchImage, SamplingImage);
+  PaintBox7->UpdateCover();
+  PaintBox8->UpdateCover();
   PaintBox7->update();
-  DrawPhasorDiagram(ScratchImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
+  DrawPhasorDiagram(PhasorImage, PlotRect, H, W, ScaleColor, WaveBackground, record.Set,
                     PhasorSelection.Shown());
-  CopyPlotRect(ScratchImage, PhasorImage);
   PaintBox8->update();
 }
 

@@ -86,7 +86,7 @@ class ThreePhasePage : public QWidget {
 
   // Sets the status texts, shows or hides pages by channel 1's wiring and fills the value
   // labels as the wiring allows, then draws the sampling plot and the phasor diagram into
-  // ScratchImage and stores them in SamplingImage and PhasorImage. Clicks on the check
+  // SamplingImage and PhasorImage. Clicks on the check
   // boxes and buttons refresh from MeasurementData.
   void RefreshThreePhasePage(const MeasurementRecord& record = MeasurementData);
 

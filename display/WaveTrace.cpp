@@ -1,6 +1,7 @@
 #include "display/WaveTrace.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -35,12 +36,12 @@ void DrawWaveTrace(QImage& target, const WaveSamples& samples, int H, float scal
     const float scaled = static_cast<float>(sample) * scale;
     return mid - RoundHalfEven(scaled) + 2;
   };
-  QPoint from(2, yOf(samples[0]));
+  std::array<QPoint, kWaveSamples> points;
+  points[0] = QPoint(2, yOf(samples[0]));
   float x = 0.0f;
   for (int i = 1; i < kWaveSamples; ++i) {
     x = x + step;
-    const QPoint to(RoundHalfEven(x) + 2, yOf(samples[i]));
-    DrawPlotLine(target, from, to, colour, PlotPen::kSolid, width);
-    from = to;
+    points[i] = QPoint(RoundHalfEven(x) + 2, yOf(samples[i]));
   }
+  DrawPlotPolyline(target, points.data(), kWaveSamples, colour, PlotPen::kSolid, width);
 }

@@ -53,6 +53,15 @@ QString NonFiniteText(long double x) {
   return x < 0 ? "-Inf" : "Inf";
 }
 
+// k where the divisor is 10^k (k from 0 to 4), else -1.
+int DecimalPlaces(float divisor) {
+  int k = 0;
+  for (float power = 1; k <= 4; ++k, power *= 10) {
+    if (divisor == power) return k;
+  }
+  return -1;
+}
+
 // Steps shared by both captions: round v x scale to a whole number (halves to even), divide
 // by the divisor in extended precision, write it in general form, ".0" for whole numbers,
 // cut to the width. A float32 product fits a double exactly and its rounding is exact at
@@ -62,7 +71,8 @@ QString ScaledText(float v, int width, float scale, float divisor) {
   const double product = static_cast<double>(v) * static_cast<double>(scale);
   const long double n = std::nearbyint(product) + 0.0;  // adding 0 turns -0 into 0
   const long double x = n / static_cast<long double>(divisor);
-  QString text = GeneralText(x);
+  const int k = DecimalPlaces(divisor);
+  QString text = k >= 0 ? DecimalQuotientText(n, k) : GeneralText(x);
   if (std::isfinite(x) && !text.contains('.') && !IsExponentForm(text)) text += ".0";
   return CutToWidth(text, width);
 }
@@ -94,6 +104,31 @@ QString GeneralText(long double x) {
   const qsizetype whole = d.exponent + 1;
   if (d.digits.size() <= whole) return text + d.digits + QString(whole - d.digits.size(), '0');
   return text + d.digits.left(whole) + '.' + d.digits.mid(whole);
+}
+
+QString DecimalQuotientText(long double n, int k) {
+  static constexpr long double kPowers[] = {1, 10, 100, 1000, 10000};
+  if (k < 0 || k > 4) return GeneralText(n / std::pow(10.0L, k));
+  if (!std::isfinite(n) || std::fabs(n) >= 1e15L || n != std::trunc(n)) {
+    return GeneralText(n / kPowers[k]);
+  }
+  if (n == 0) return "0";
+  // Far from the exponent form: n / 10^k lies between 1e-4 and 1e15.
+  const long long whole = static_cast<long long>(n);
+  char digits[24];
+  const char* end = std::to_chars(digits, digits + sizeof digits, whole < 0 ? -whole : whole).ptr;
+  const int count = static_cast<int>(end - digits);
+  QString text = whole < 0 ? QStringLiteral("-") : QString();
+  const int point = count - k;  // digits before the decimal point
+  int last = count;             // the fraction loses its trailing zeros
+  while (last > std::max(point, 0) && digits[last - 1] == '0') --last;
+  if (point > 0) {
+    text += QLatin1StringView(digits, point);
+    if (last > point) text += '.' + QLatin1StringView(digits + point, last - point);
+  } else {
+    text += "0." + QString(-point, '0') + QLatin1StringView(digits, last);
+  }
+  return text;
 }
 
 QString MeasuredValueText(const QString& unit, int width, float scale, float divisor, float value) {

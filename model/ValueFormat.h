@@ -10,6 +10,11 @@
 // without exponent, others as "1.5E15" or "1E-7"; "NaN", "Inf" and "-Inf" for the rest.
 QString GeneralText(long double x);
 
+// GeneralText(n / 10^k) for a whole number n and k from 0 to 4, written straight from n's
+// digits where n has at most 15 of them (the quotient's 15 significant digits are then n's
+// own); through GeneralText otherwise.
+QString DecimalQuotientText(long double n, int k);
+
 // The caption of a float32 value: text of at most `width` characters followed by the unit,
 // with " K" in front of the unit when the value was above 1000 and divided by it.
 // `scale` and `divisor` set the resolution: 1000/1000 three decimals, 1000/10 a fraction as

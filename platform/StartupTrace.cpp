@@ -45,3 +45,8 @@ bool StartupExitWhenReady() {
   const char* value = std::getenv("RXM5620_STARTUP_EXIT");
   return value != nullptr && std::strcmp(value, "ready") == 0;
 }
+
+bool StartupExitWhenShown() {
+  const char* value = std::getenv("RXM5620_STARTUP_EXIT");
+  return value != nullptr && std::strcmp(value, "shown") == 0;
+}

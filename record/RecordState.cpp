@@ -6,16 +6,27 @@
 #include <QFile>
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 
 RecordState Recording;
 
 namespace {
 
+// Zero-filled by calloc, which takes fresh pages from the system already zero: the
+// recordings cost neither the time to clear them nor resident memory until samples come.
+template <typename T>
+T* ZeroedArray() {
+  void* memory = std::calloc(kRecordCapacity, sizeof(T));
+  if (!memory) throw std::bad_alloc();
+  return static_cast<T*>(memory);
+}
+
 void AllocateBuffers(SampleBuffers& buffers) {
-  for (float*& values : buffers.Values) values = new float[kRecordCapacity]();
-  buffers.Times = new double[kRecordCapacity]();
+  for (float*& values : buffers.Values) values = ZeroedArray<float>();
+  buffers.Times = ZeroedArray<double>();
 }
 
 void ClearBuffers(SampleBuffers& buffers) {
@@ -25,10 +36,10 @@ void ClearBuffers(SampleBuffers& buffers) {
 
 void FreeBuffers(SampleBuffers& buffers) {
   for (float*& values : buffers.Values) {
-    delete[] values;
+    std::free(values);
     values = nullptr;
   }
-  delete[] buffers.Times;
+  std::free(buffers.Times);
   buffers.Times = nullptr;
 }
 

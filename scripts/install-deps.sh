@@ -7,7 +7,7 @@ packages=(
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libpng-dev libjpeg-dev libxlsxwriter-dev zlib1g-dev python3-openpyxl
-  xvfb xauth x11-apps imagemagick poppler-utils
+  xvfb xauth x11-apps libxcb1-dev imagemagick poppler-utils
   fonts-liberation fonts-dejavu-core fonts-noto-cjk fonts-wqy-zenhei
   clang-format clang libclang-rt-14-dev dpkg-dev file
   libmosquitto-dev mosquitto mosquitto-clients prometheus chromium

@@ -137,6 +137,32 @@ const CellCase kCellCases[] = {
     {"negative fundamental repeats RMS", NegativeFundamental, 10, 3, "1.25%"},
 };
 
+// Readings refreshed while nobody looks are written when the grid is read: the view sees
+// the last of them, and an initialisation after them still wins.
+TEST(HarmonicGrid, TheGridShowsTheLastReadingRefreshed) {
+  HarmonicGrid grid;
+  InitHarmonicGrid(grid);
+  MeasurementSet first = ZeroSet(), last = ZeroSet();
+  SetHarmonic(first.Channel[0].VoltageHarmonics, 3, 1.5f);
+  SetHarmonic(last.Channel[1].CurrentHarmonics, 7, 0.25f);
+  RefreshHarmonicGrid(grid, first);
+  RefreshHarmonicGrid(grid, last);
+  HarmonicGridCells expected;
+  FillHarmonicCells(expected, last);
+  for (int r = 1; r < kHarmonicGridRows; ++r) {
+    EXPECT_EQ(grid.Cell(0, r), QString::number(r - 1));
+    for (int c = 1; c < kHarmonicGridColumns; ++c) {
+      ASSERT_EQ(grid.Model().data(grid.Model().index(r - 1, c), Qt::DisplayRole).toString(),
+                expected[r][c])
+          << c << "," << r;
+    }
+  }
+  EXPECT_EQ(grid.Cell(7, 8).toStdString(), "0.25A");
+  RefreshHarmonicGrid(grid, first);
+  InitHarmonicGrid(grid);
+  EXPECT_EQ(grid.Cell(1, 4).toStdString(), "0");
+}
+
 TEST(HarmonicGrid, RefreshTextsFollowTheRoundingAndFundamentalRules) {
   for (const CellCase& c : kCellCases) {
     MeasurementSet set = ZeroSet();

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <QPainter>
+
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <random>
 #include <vector>
 
 namespace {
@@ -103,6 +109,89 @@ TEST(PlotConversions, RoundHalvesToEvenTruncateTowardsZeroAndSaturate) {
   for (const Case& c : cases) {
     EXPECT_EQ(RoundHalfEven(c.x), c.rounded) << c.x;
     EXPECT_EQ(TruncToInt(c.x), c.truncated) << c.x;
+  }
+}
+
+// The line walked step by step gives the pixels of its defining formula, for lines of every
+// direction, slope, pen and width, cut by the image's edges or not.
+TEST(PlotLine, EveryPixelIsTheNearestStepOfTheLine) {
+  auto reference = [](QImage& image, QPoint a, QPoint b, QRgb colour, PlotPen pen, int width) {
+    const int64_t dx = b.x() - a.x(), dy = b.y() - a.y();
+    const int64_t steps = std::max(std::llabs(dx), std::llabs(dy));
+    const bool xMajor = std::llabs(dx) >= std::llabs(dy);
+    const int thickness = std::max(width, 1);
+    for (int64_t k = 0; k < steps; ++k) {
+      if (pen == PlotPen::kDotted && k % 2 != 0) continue;
+      const int64_t d = xMajor ? dy : dx;
+      const int64_t minor = (xMajor ? a.y() : a.x()) +
+                            (d >= 0 ? 1 : -1) * ((2 * k * std::llabs(d) + steps - 1) / (2 * steps));
+      const int64_t major = (xMajor ? a.x() : a.y()) + ((xMajor ? dx : dy) > 0 ? k : -k);
+      for (int o = 0; o < thickness; ++o) {
+        const int64_t across = minor - thickness / 2 + o;
+        const int64_t x = xMajor ? major : across, y = xMajor ? across : major;
+        if (x >= 0 && y >= 0 && x < image.width() && y < image.height())
+          image.setPixel(static_cast<int>(x), static_cast<int>(y), colour);
+      }
+    }
+  };
+  std::mt19937 random(7);
+  std::uniform_int_distribution<int> coordinate(-30, 90);
+  for (int i = 0; i < 3000; ++i) {
+    const QPoint a(coordinate(random), coordinate(random)),
+        b(coordinate(random), coordinate(random));
+    const PlotPen pen = i % 3 == 0 ? PlotPen::kDotted : PlotPen::kSolid;
+    const int width = 1 + i % 3;
+    QImage expected = Blank(60, 50), actual = Blank(60, 50);
+    reference(expected, a, b, kInk, pen, width);
+    DrawPlotLine(actual, a, b, kInk, pen, width);
+    ASSERT_TRUE(actual == expected) << "from " << a.x() << "," << a.y() << " to " << b.x() << ","
+                                    << b.y() << " width " << width;
+    // A polyline through a third point draws what the two lines draw one after the other.
+    const QPoint points[3] = {a, b, QPoint(coordinate(random), coordinate(random))};
+    reference(expected, b, points[2], kInk, pen, width);
+    QImage polyline = Blank(60, 50);
+    DrawPlotPolyline(polyline, points, 3, kInk, pen, width);
+    ASSERT_TRUE(polyline == expected) << "polyline " << i;
+  }
+}
+
+// Fixed labels give the very pixels that drawing their texts in order gives, whether their
+// kept pixels can be laid down (plain background, a label cut by the image's edge) or not (a
+// line or an earlier label beneath), and again when they are drawn a second time.
+TEST(PlotLabels, FixedLabelsLookExactlyLikeTheirTexts) {
+  const QRgb back = qRgb(0, 0, 0), pen = qRgb(0, 128, 128);
+  struct Case {
+    const char* name;
+    std::vector<PlotLabel> labels;
+    int lineY;  // a grid line across the image, -1 for none
+  };
+  const Case cases[] = {
+      {"plain background",
+       {{QPoint(10, 40), "0"}, {QPoint(50, 40), "25"}, {QPoint(1, 1), "100%"}},
+       -1},
+      {"cut by the edges", {{QPoint(-4, -3), "100%"}, {QPoint(112, 50), "50"}}, -1},
+      {"a line beneath",
+       {{QPoint(10, 40), "10"}, {QPoint(40, 10), "45"}, {QPoint(70, 40), "5"}},
+       15},
+      {"labels overlapping", {{QPoint(10, 40), "35"}, {QPoint(14, 42), "40"}}, -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QImage expected(120, 60, QImage::Format_RGB32);
+    expected.fill(back);
+    if (c.lineY >= 0) DrawPlotLine(expected, QPoint(0, c.lineY), QPoint(120, c.lineY), pen);
+    QImage actual = expected;
+    {
+      QPainter painter(&expected);
+      painter.setFont(PlotTextFont());
+      painter.setPen(QColor::fromRgb(pen));
+      for (const PlotLabel& label : c.labels) DrawPlotText(painter, label.topLeft, label.text);
+    }
+    for (int round = 0; round < 2; ++round) {
+      QImage image = actual;
+      DrawFixedPlotLabels(image, c.labels.data(), static_cast<int>(c.labels.size()), pen, back);
+      EXPECT_TRUE(image == expected) << "round " << round;
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <cmath>
 #include <limits>
+#include <random>
 
 namespace {
 
@@ -109,6 +110,55 @@ TEST(ValueFormat, GeneralTextHasFifteenDigitsNoTrailingZerosAndAPeriod) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(GeneralText(c.x).toStdString(), c.text) << static_cast<double>(c.x);
+  }
+}
+
+// The short way from a whole number's digits writes what the long double way writes: at the
+// edges of the digit count, the decimal point and the trailing zeros, and over a sweep.
+TEST(ValueFormat, DecimalQuotientTextIsTheGeneralTextOfTheQuotient) {
+  const long double edges[] = {0.0L,
+                               -0.0L,
+                               1,
+                               -1,
+                               5,
+                               10,
+                               100,
+                               1000,
+                               10000,
+                               -10000,
+                               123,
+                               1230,
+                               12300,
+                               99999,
+                               100001,
+                               -230456,
+                               999999999999999.0L,
+                               -999999999999999.0L,
+                               1e15L,
+                               1e16L + 2,
+                               3.5L,
+                               -7.25L,
+                               1e300L,
+                               std::numeric_limits<long double>::infinity(),
+                               -std::numeric_limits<long double>::infinity(),
+                               std::numeric_limits<long double>::quiet_NaN()};
+  const long double powers[] = {1, 10, 100, 1000, 10000};
+  for (int k = 0; k <= 4; ++k) {
+    for (long double n : edges) {
+      EXPECT_EQ(DecimalQuotientText(n, k).toStdString(), GeneralText(n / powers[k]).toStdString())
+          << static_cast<double>(n) << " / 10^" << k;
+    }
+    std::mt19937_64 random(k);
+    for (int i = 0; i < 20000; ++i) {
+      // Whole numbers of every length up to 15 digits, either sign.
+      const int digits = 1 + static_cast<int>(random() % 15);
+      long long n = static_cast<long long>(
+          random() % static_cast<unsigned long long>(std::pow(10.0L, digits)));
+      if (random() % 2) n = -n;
+      const auto x = static_cast<long double>(n);
+      ASSERT_EQ(DecimalQuotientText(x, k).toStdString(), GeneralText(x / powers[k]).toStdString())
+          << n << " / 10^" << k;
+    }
   }
 }
 

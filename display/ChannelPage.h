@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+#include "display/PageWidgets.h"
 #include "display/PlotBox.h"
 #include "display/RollPanel.h"
 #include "display/SideStrip.h"
@@ -17,26 +18,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QRadioButton;
-
-// A caption and its value label; column 0 to 2 from the left.
-struct ValuePair {
-  QLabel* Caption = nullptr;
-  QLabel* Value = nullptr;
-  int Column = 0;
-};
-
-// A row panel of a value box with its pairs.
-struct ValueRow {
-  QFrame* Panel = nullptr;
-  std::vector<ValuePair> Pairs;
-};
-
-// A value box ("SeSkinScrollBox5" and so on) with its side strip and rows, top to bottom.
-struct ValueBox {
-  QFrame* Box = nullptr;
-  SideStrip* Strip = nullptr;
-  std::vector<ValueRow> Rows;
-};
 
 class ChannelPage : public QWidget {
   Q_OBJECT

@@ -6,11 +6,35 @@
 #include <QFont>
 #include <QSize>
 #include <QString>
+#include <vector>
 
 class QFrame;
 class QLabel;
 class QPalette;
 class QWidget;
+class SideStrip;
+
+// A caption and its value label on a value row; column 0 to 2 from the left.
+struct ValuePair {
+  QLabel* Caption = nullptr;
+  QLabel* Value = nullptr;
+  int Column = 0;
+};
+
+// A row panel of a value box with its pairs; on the three-phase page also the row's own
+// caption ("Voltage", "Sequence", ...).
+struct ValueRow {
+  QFrame* Panel = nullptr;
+  QLabel* Caption = nullptr;
+  std::vector<ValuePair> Pairs;
+};
+
+// A value box ("SeSkinScrollBox5" and so on) with its side strip and rows, top to bottom.
+struct ValueBox {
+  QFrame* Box = nullptr;
+  SideStrip* Strip = nullptr;
+  std::vector<ValueRow> Rows;
+};
 
 // Background of the value boxes, and the text colours of captions and values.
 inline const QColor kSkyBlue(166, 202, 240);

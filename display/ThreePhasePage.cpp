@@ -176,17 +176,17 @@ void ThreePhasePage::BuildSignalPanel(SignalPanel& sp, QGroupBox* group, const c
 }
 
 void ThreePhasePage::BuildValueBoxes() {
-  ThreePhaseBox* boxes[3] = {&ComprehensiveBox, &UnbalanceBox, &IntegrationBox};
+  ValueBox* boxes[3] = {&ComprehensiveBox, &UnbalanceBox, &IntegrationBox};
   const QFont captionFont = PageFont(11);
   const QFont valueFont = PageFont(16, true);
   for (int b = 0; b < 3; ++b) {
     const BoxNames& names = kBoxNames[b];
-    ThreePhaseBox& box = *boxes[b];
+    ValueBox& box = *boxes[b];
     box.Box = ValueBoxFrame(this, names.box);
     box.Strip = new SideStrip(names.title, kStripTeal, Qt::white, box.Box);
     box.Strip->setObjectName(names.strip);
     for (size_t r = 0; r < names.rows.size(); ++r) {
-      ThreePhaseRow row;
+      ValueRow row;
       row.Panel = ValueRowPanel(box.Box, names.rows[r], static_cast<int>(r), palette());
       row.Caption = CaptionLabel(names.captions[r], row.Panel, captionFont);
       box.Rows.push_back(row);
@@ -196,8 +196,8 @@ void ThreePhasePage::BuildValueBoxes() {
   const QSize valueSize = ValueLabelSize(valueFont);
   valueLabels_.reserve(ThreePhaseValueFields().size());
   for (const ThreePhaseValueField& field : ThreePhaseValueFields()) {
-    ThreePhaseRow& row = boxes[field.box]->Rows[field.row];
-    ThreePhasePair pair;
+    ValueRow& row = boxes[field.box]->Rows[field.row];
+    ValuePair pair;
     pair.Column = field.column;
     pair.Caption =
         CaptionLabel(QString::fromUtf8(field.caption), row.Panel, captionFont, kCaptionRoom);

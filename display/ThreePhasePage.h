@@ -11,6 +11,7 @@
 #include <functional>
 #include <vector>
 
+#include "display/PageWidgets.h"
 #include "display/PhaseSignals.h"
 #include "display/PlotBox.h"
 #include "display/RollPanel.h"
@@ -46,27 +47,6 @@ struct SignalPanel {
 
   // The signals a plot draws: ticked and not hidden by the wiring.
   SignalSelection Shown() const;
-};
-
-// A caption and its value label in a three-phase row; column 0 to 2 from the left.
-struct ThreePhasePair {
-  QLabel* Caption = nullptr;
-  QLabel* Value = nullptr;
-  int Column = 0;
-};
-
-// A row panel with its row caption ("Voltage", "Sequence", ...) and pairs.
-struct ThreePhaseRow {
-  QFrame* Panel = nullptr;
-  QLabel* Caption = nullptr;
-  std::vector<ThreePhasePair> Pairs;
-};
-
-// A value box with its side strip and rows, top to bottom.
-struct ThreePhaseBox {
-  QFrame* Box = nullptr;
-  SideStrip* Strip = nullptr;
-  std::vector<ThreePhaseRow> Rows;
 };
 
 class ThreePhasePage : public QWidget {
@@ -109,11 +89,11 @@ class ThreePhasePage : public QWidget {
   QGroupBox* GroupBox14;  // " Phasor diagram  "
   QFrame* Panel42;
   NotifyingPlotBox* PaintBox8;
-  SignalPanel SamplingSelection;   // SeSkinPanel1: SeSkinCheckBox1 to 6, SeSkinButton1 to 3
-  SignalPanel PhasorSelection;     // SeSkinPanel2: SeSkinCheckBox7 to 12, SeSkinButton5 to 7
-  ThreePhaseBox ComprehensiveBox;  // SeSkinScrollBox1, strip PaintBox9, eight rows
-  ThreePhaseBox UnbalanceBox;      // SeSkinScrollBox2, strip PaintBox10, four rows
-  ThreePhaseBox IntegrationBox;    // SeSkinScrollBox4, strip PaintBox12, three rows
+  SignalPanel SamplingSelection;  // SeSkinPanel1: SeSkinCheckBox1 to 6, SeSkinButton1 to 3
+  SignalPanel PhasorSelection;    // SeSkinPanel2: SeSkinCheckBox7 to 12, SeSkinButton5 to 7
+  ValueBox ComprehensiveBox;      // SeSkinScrollBox1, strip PaintBox9, eight rows
+  ValueBox UnbalanceBox;          // SeSkinScrollBox2, strip PaintBox10, four rows
+  ValueBox IntegrationBox;        // SeSkinScrollBox4, strip PaintBox12, three rows
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -13,18 +13,18 @@ namespace {
 // The row captions keep their left of 8 and take only the caption top.
 constexpr int kRowCaptionLeft = 8;
 
-void PlaceValueBox(ThreePhaseBox& box, const QRect& rect, int Wr) {
+void PlaceValueBox(ValueBox& box, const QRect& rect, int Wr) {
   box.Box->setGeometry(rect);
   box.Strip->setGeometry(0, 0, 22, rect.height());
   const RowGeometry rows = ComputeRowGeometry(rect.height(), static_cast<int>(box.Rows.size()));
   int rowTop = 0;
-  for (ThreePhaseRow& row : box.Rows) {
+  for (ValueRow& row : box.Rows) {
     row.Panel->setGeometry(22, rowTop, Wr, rows.Hr);
     rowTop += rows.Hr;
     row.Caption->move(kRowCaptionLeft, rows.CaptionTop);
     // The row caption ends 4 pixels before the first pair's caption.
     FitCaption(row.Caption, ThreePhaseCaptionLeft(Wr, 0) - kRowCaptionLeft - 4);
-    for (ThreePhasePair& pair : row.Pairs) {
+    for (ValuePair& pair : row.Pairs) {
       pair.Caption->move(ThreePhaseCaptionLeft(Wr, pair.Column), rows.CaptionTop);
       pair.Value->move(ThreePhaseValueLeft(Wr, pair.Column), rows.ValueTop);
     }

@@ -83,16 +83,16 @@ TEST(PageTexts, CaptionsEndBeforeTheirValues) {
       }
     }
     ThreePhasePage* three = main.SeCustomTabSheet4;
-    for (const ThreePhaseBox* box :
+    for (const ValueBox* box :
          {&three->ComprehensiveBox, &three->UnbalanceBox, &three->IntegrationBox}) {
-      for (const ThreePhaseRow& row : box->Rows) {
+      for (const ValueRow& row : box->Rows) {
         if (row.Caption && !row.Pairs.empty()) {
           const int right =
               row.Caption->x() +
               QFontMetrics(row.Caption->font()).horizontalAdvance(row.Caption->text());
           EXPECT_LT(right, row.Pairs[0].Caption->x()) << row.Caption->text().toStdString();
         }
-        for (const ThreePhasePair& pair : row.Pairs) {
+        for (const ValuePair& pair : row.Pairs) {
           const QString text = pair.Caption->text();
           const int right =
               pair.Caption->x() + QFontMetrics(pair.Caption->font()).horizontalAdvance(text);

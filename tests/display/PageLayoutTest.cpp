@@ -159,18 +159,18 @@ TEST_F(PageLayoutTest, TheRoutinePlacesTheControlsOfEveryPageAtTheWorkedSize) {
   EXPECT_EQ(t.IntegrationBox.Box->geometry(), QRect(491, 484, 483, 116));
   EXPECT_EQ(t.IntegrationBox.Strip->geometry(), QRect(0, 0, 22, 116));
   struct RowCase {
-    const ThreePhaseBox* box;
+    const ValueBox* box;
     int hr;
   };
   for (const RowCase& c : {RowCase{&t.ComprehensiveBox, 38}, RowCase{&t.UnbalanceBox, 37},
                            RowCase{&t.IntegrationBox, 37}}) {
     int top = 0;
-    for (const ThreePhaseRow& row : c.box->Rows) {
+    for (const ValueRow& row : c.box->Rows) {
       EXPECT_EQ(row.Panel->geometry(), QRect(22, top, 457, c.hr));
       top += c.hr;
       EXPECT_EQ(row.Caption->pos(), QPoint(8, c.hr / 2 - 8));
       const int captionX[3] = {65, 195, 325};
-      for (const ThreePhasePair& pair : row.Pairs) {
+      for (const ValuePair& pair : row.Pairs) {
         EXPECT_EQ(pair.Caption->pos(), QPoint(captionX[pair.Column], c.hr / 2 - 8));
         EXPECT_EQ(pair.Value->pos(), QPoint(captionX[pair.Column] + 35, c.hr / 2 - 11));
       }

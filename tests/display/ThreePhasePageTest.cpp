@@ -472,8 +472,7 @@ TEST_F(ThreePhasePageTest, ControlsCarryTheirNamesCaptionsAndColours) {
   EXPECT_EQ(page->SamplingSelection.BothButton->objectName(), "SeSkinButton3");
   EXPECT_EQ(page->PhasorSelection.VoltageButton->objectName(), "SeSkinButton5");
 
-  const ThreePhaseBox* boxes[] = {&page->ComprehensiveBox, &page->UnbalanceBox,
-                                  &page->IntegrationBox};
+  const ValueBox* boxes[] = {&page->ComprehensiveBox, &page->UnbalanceBox, &page->IntegrationBox};
   const char* boxNames[] = {"SeSkinScrollBox1", "SeSkinScrollBox2", "SeSkinScrollBox4"};
   const char* strips[] = {"PaintBox9", "PaintBox10", "PaintBox12"};
   const char* titles[] = {"Comprehensive", "Unbalance", "Integration"};

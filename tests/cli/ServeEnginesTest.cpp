@@ -21,39 +21,13 @@
 #include <cstring>
 #include <set>
 
+#include "ServeSupport.h"
 #include "support/PtyPair.h"
 
 namespace {
 
 constexpr int kLong = 120000;  // generous: CI machines are loaded
 constexpr useconds_t kPollPauseUs = 200000;
-
-quint16 FreeLocalPort() {
-  QTcpServer server;
-  EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  return server.serverPort();
-}
-
-// HTTP/1.0 GET on 127.0.0.1; the body, empty when there was no answer.
-QByteArray Get(quint16 port, const QByteArray& path) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  if (!socket.waitForConnected(5000)) return {};
-  socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-  QByteArray answer;
-  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-    answer += socket.readAll();
-  answer += socket.readAll();
-  const qsizetype body = answer.indexOf("\r\n\r\n");
-  return body < 0 ? QByteArray() : answer.mid(body + 4);
-}
-
-// The value of one sample line of an exposition ("name{labels} value"); NaN if absent.
-double Sample(const QByteArray& text, const QByteArray& series) {
-  for (const QByteArray& line : text.split('\n'))
-    if (line.startsWith(series + ' ')) return line.mid(series.size() + 1).toDouble();
-  return std::nan("");
-}
 
 // The simulated instrument on COM5 and one node reading it, serving /metrics and / on a
 // free port; the engines under test come beside them.
@@ -105,27 +79,11 @@ class ServeEngines : public ::testing::Test {
         << errors.toStdString();
     ASSERT_NE(nodePort, 0) << errors.toStdString();
     ASSERT_TRUE(WaitWithoutEvents(
-        [&] { return Sample(Get(nodePort, "/metrics"), "rxm5620_readings_total") >= 1; }, kLong));
+        [&] { return MetricValue(HttpGet(nodePort, "/metrics"), "rxm5620_readings_total") >= 1; },
+        kLong));
   }
 
-  // Channel 1's VoltageTrms in every reading the simulator sent.
-  std::set<float> SentVoltages() const {
-    std::set<float> voltages;
-    QFile log(dir.filePath("sim.log"));
-    if (!log.open(QIODevice::ReadOnly)) return voltages;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-      const qsizetype tx = line.indexOf(" TX 02 03 ");
-      if (tx < 0) continue;
-      const QList<QByteArray> hex = line.mid(tx + 4).split(' ');
-      if (hex.size() < 8161) continue;
-      uint8_t bytes[4];
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(hex[3 + i].toUInt(nullptr, 16));
-      float value;
-      std::memcpy(&value, bytes, sizeof value);
-      voltages.insert(value);
-    }
-    return voltages;
-  }
+  std::set<float> SentVoltages() const { return ::SentVoltages(dir.filePath("sim.log")); }
 
   QTemporaryDir dir, portDir;
   QProcess sim, serve, engine;
@@ -136,7 +94,7 @@ class ServeEngines : public ::testing::Test {
 // there is none.
 QString QueryValue(quint16 port, const QString& query) {
   const QByteArray path = "/api/v1/query?query=" + QUrl::toPercentEncoding(query);
-  const QJsonObject answer = QJsonDocument::fromJson(Get(port, path)).object();
+  const QJsonObject answer = QJsonDocument::fromJson(HttpGet(port, path)).object();
   const QJsonArray result = answer["data"]["result"].toArray();
   if (answer["status"].toString() != "success" || result.isEmpty()) return {};
   return result[0]["value"][1].toString();
@@ -162,7 +120,7 @@ TEST_F(ServeEngines, PrometheusScrapesTheNodeAndAnswersTheInstrumentsVoltage) {
                               .toUtf8();
   ASSERT_EQ(config.write(yaml), yaml.size());
   config.close();
-  const quint16 port = FreeLocalPort();
+  const quint16 port = FreePort();
   engine.setProgram(prometheus);
   engine.setArguments({"--config.file=" + config.fileName(),
                        QString("--web.listen-address=127.0.0.1:%1").arg(port),

@@ -20,6 +20,7 @@
 #include <cstring>
 #include <set>
 
+#include "ServeSupport.h"
 #include "cli/ServeDiscovery.h"
 #include "cli/ServeText.h"
 #include "files/MeasurementFile.h"
@@ -29,12 +30,6 @@ namespace {
 
 constexpr int kLong = 60000;  // generous: CI machines are loaded
 
-quint16 FreePort() {
-  QTcpServer server;
-  EXPECT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-  return server.serverPort();
-}
-
 bool Accepts(quint16 port) {
   QTcpSocket socket;
   socket.connectToHost(QHostAddress::LocalHost, port);
@@ -43,27 +38,6 @@ bool Accepts(quint16 port) {
 
 QString Binary(const char* name) {
   return QCoreApplication::applicationDirPath() + "/" + name;
-}
-
-// HTTP/1.0 GET on 127.0.0.1; the body, empty when there was no answer.
-QByteArray HttpGet(quint16 port, const char* path) {
-  QTcpSocket socket;
-  socket.connectToHost(QHostAddress::LocalHost, port);
-  if (!socket.waitForConnected(5000)) return {};
-  socket.write(QByteArray("GET ") + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
-  QByteArray answer;
-  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
-    answer += socket.readAll();
-  answer += socket.readAll();
-  const qsizetype body = answer.indexOf("\r\n\r\n");
-  return body < 0 ? QByteArray() : answer.mid(body + 4);
-}
-
-// The value of one sample line of an exposition ("name{labels} value"); NaN if absent.
-double MetricValue(const QByteArray& text, const QString& series) {
-  for (const QByteArray& line : text.split('\n'))
-    if (line.startsWith(series.toUtf8() + ' ')) return line.mid(series.size() + 1).toDouble();
-  return std::nan("");
 }
 
 class Serve : public ::testing::Test {
@@ -133,7 +107,7 @@ class Serve : public ::testing::Test {
     return errors;
   }
   QByteArray Metrics() { return HttpGet(metricsPort, "/metrics"); }
-  double Metric(const QString& series) { return MetricValue(Metrics(), series); }
+  double Metric(const QString& series) { return MetricValue(Metrics(), series.toUtf8()); }
   bool WaitForMetric(const QString& series, const std::function<bool(double)>& holds) {
     return WaitWithoutEvents([&] { return holds(Metric(series)); }, kLong);
   }
@@ -151,24 +125,7 @@ class Serve : public ::testing::Test {
     return WaitWithoutEvents([&] { return holds(Retained(topic)); }, kLong);
   }
 
-  // Channel 1's VoltageTrms in every reading the simulator sent.
-  std::set<float> SentVoltages() const {
-    std::set<float> voltages;
-    QFile log(dir.filePath("sim.log"));
-    if (!log.open(QIODevice::ReadOnly)) return voltages;
-    for (const QByteArray& line : log.readAll().split('\n')) {
-      const qsizetype tx = line.indexOf(" TX 02 03 ");
-      if (tx < 0) continue;
-      const QList<QByteArray> hex = line.mid(tx + 4).split(' ');
-      if (hex.size() < 8161) continue;
-      uint8_t bytes[4];
-      for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(hex[3 + i].toUInt(nullptr, 16));
-      float value;
-      std::memcpy(&value, bytes, sizeof value);
-      voltages.insert(value);
-    }
-    return voltages;
-  }
+  std::set<float> SentVoltages() const { return ::SentVoltages(dir.filePath("sim.log")); }
 
   QTemporaryDir dir, portDir;
   QProcess sim, broker, serve;

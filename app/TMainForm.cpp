@@ -419,7 +419,7 @@ void TMainForm::RefreshChannelPage(int channel) {
   if (ChannelPage* page = Page(channel)) page->RefreshChannelPage(MeasurementData);
 }
 void TMainForm::RefreshThreePhasePage() {
-  SeCustomTabSheet4->RefreshThreePhasePage();
+  SeCustomTabSheet4->RefreshThreePhasePage(MeasurementData);
 }
 void TMainForm::RefreshHarmonicGrid() {
   ::RefreshHarmonicGrid(*SeCustomTabSheet5->StringGrid2, MeasurementData.Set);

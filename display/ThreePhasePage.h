@@ -68,7 +68,7 @@ class ThreePhasePage : public QWidget {
   // labels as the wiring allows, then draws the sampling plot and the phasor diagram into
   // SamplingImage and PhasorImage. Clicks on the check
   // boxes and buttons refresh from MeasurementData.
-  void RefreshThreePhasePage(const MeasurementRecord& record = MeasurementData);
+  void RefreshThreePhasePage(const MeasurementRecord& record);
 
   // A click on PaintBox7 or PaintBox8: rolls its panel up or down; a hidden panel is shown
   // and slides down by 12 pixels. Then the wiring rule is applied to that panel.

@@ -33,31 +33,35 @@ void operator delete(void* p, std::size_t) noexcept {
 
 namespace {
 
+// A full recording whose sample i of channel c is value(i, c), summarised as opening does.
+template <typename Value>
+RecordState* FilledRecording(Value value) {
+  auto* s = new RecordState;
+  s->Allocate();
+  for (int i = 0; i < kRecordCapacity; ++i) {
+    for (int c = 0; c < kRecordChannels; ++c) s->Live.Values[c][i] = value(i, c);
+    s->Live.Times[i] = 46366 + i / 86400.0;
+  }
+  s->SampleCount = kRecordCapacity;
+  s->RecordFileReady = true;
+  RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
+  return s;
+}
+
 RecordState& FullRecording() {
-  static RecordState* state = [] {
-    auto* s = new RecordState;
-    s->Allocate();
-    for (int i = 0; i < kRecordCapacity; ++i) {
-      for (int c = 0; c < kRecordChannels; ++c) {
-        // Slow drifts with a little noise, as a quantity of a power system changes.
-        const double noise = ((i * 2654435761u + c) % 1000) / 1000.0 - 0.5;
-        s->Live.Values[c][i] = static_cast<float>(100 + 60 * std::sin(i / 40000.0 + c) + noise);
-      }
-      s->Live.Times[i] = 46366 + i / 86400.0;
-    }
-    s->SampleCount = kRecordCapacity;
-    s->RecordFileReady = true;
-    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
-    return s;
-  }();
+  // Slow drifts with a little noise, as a quantity of a power system changes.
+  static RecordState* state = FilledRecording([](int i, int c) {
+    const double noise = ((i * 2654435761u + c) % 1000) / 1000.0 - 0.5;
+    return static_cast<float>(100 + 60 * std::sin(i / 40000.0 + c) + noise);
+  });
   return *state;
 }
 
-void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
-  RecordState& recording = FullRecording();
+// The whole recording across an 800 x 500 chart; the argument switches the envelope.
+void RedrawWholeRecording(benchmark::State& st, const RecordState& recording) {
   QImage image(2400, 1600, QImage::Format_RGB32);
   RecordChartState chart;
-  chart.Live.Zoom = 560;  // the whole recording across the chart
+  chart.Live.Zoom = 560;
   chart.Envelope = st.range(0) != 0;
   const ChartData data = ShownRecording(recording, 0);
   for (auto _ : st) {
@@ -67,6 +71,10 @@ void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
     benchmark::DoNotOptimize(texts.Points);
   }
 }
+
+void BM_ChartRedrawOfAFullRecording(benchmark::State& st) {
+  RedrawWholeRecording(st, FullRecording());
+}
 BENCHMARK(BM_ChartRedrawOfAFullRecording)
     ->ArgName("envelope")
     ->Arg(0)
@@ -75,27 +83,9 @@ BENCHMARK(BM_ChartRedrawOfAFullRecording)
 
 // The worst case: every column jumps across the chart.
 void BM_ChartRedrawOfAZigzag(benchmark::State& st) {
-  static RecordState* zigzag = [] {
-    auto* s = new RecordState;
-    s->Allocate();
-    for (int i = 0; i < kRecordCapacity; ++i) {
-      for (int c = 0; c < kRecordChannels; ++c) s->Live.Values[c][i] = (i / 560 + c) % 2 ? 160 : 0;
-    }
-    s->SampleCount = kRecordCapacity;
-    s->RecordFileReady = true;
-    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
-    return s;
-  }();
-  QImage image(2400, 1600, QImage::Format_RGB32);
-  RecordChartState chart;
-  chart.Live.Zoom = 560;
-  chart.Envelope = st.range(0) != 0;
-  const ChartData data = ShownRecording(*zigzag, 0);
-  for (auto _ : st) {
-    QPainter painter(&image);
-    benchmark::DoNotOptimize(
-        DrawRecordChart(painter, 800, 500, chart, data, Qt::black, QColor(0, 128, 128)).Points);
-  }
+  static RecordState* zigzag =
+      FilledRecording([](int i, int c) { return (i / 560 + c) % 2 ? 160.0f : 0.0f; });
+  RedrawWholeRecording(st, *zigzag);
 }
 BENCHMARK(BM_ChartRedrawOfAZigzag)
     ->ArgName("envelope")
@@ -106,30 +96,13 @@ BENCHMARK(BM_ChartRedrawOfAZigzag)
 // Every column jumps by a different height: noise over the whole chart.
 void BM_ChartRedrawOfNoise(benchmark::State& st) {
   static RecordState* noise = [] {
-    auto* s = new RecordState;
-    s->Allocate();
     unsigned seed = 12345;
-    for (int i = 0; i < kRecordCapacity; ++i) {
-      for (int c = 0; c < kRecordChannels; ++c) {
-        seed = seed * 1103515245u + 12345u;
-        s->Live.Values[c][i] = static_cast<float>((seed >> 8) % 1600) / 10.0f;
-      }
-    }
-    s->SampleCount = kRecordCapacity;
-    s->RecordFileReady = true;
-    RebuildSummary(s->LiveSummary, s->Live, kRecordCapacity);
-    return s;
+    return FilledRecording([&seed](int, int) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<float>((seed >> 8) % 1600) / 10.0f;
+    });
   }();
-  QImage image(2400, 1600, QImage::Format_RGB32);
-  RecordChartState chart;
-  chart.Live.Zoom = 560;
-  chart.Envelope = st.range(0) != 0;
-  const ChartData data = ShownRecording(*noise, 0);
-  for (auto _ : st) {
-    QPainter painter(&image);
-    benchmark::DoNotOptimize(
-        DrawRecordChart(painter, 800, 500, chart, data, Qt::black, QColor(0, 128, 128)).Points);
-  }
+  RedrawWholeRecording(st, *noise);
 }
 BENCHMARK(BM_ChartRedrawOfNoise)
     ->ArgName("envelope")

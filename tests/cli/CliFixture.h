@@ -93,6 +93,19 @@ inline QByteArray Contents(const QString& path) {
   return file.readAll();
 }
 
+// Reads the standard error of `process` into `err` until it holds `text` at or after
+// `from`; false when it has not within `ms`.
+inline bool WaitForError(QProcess& process, QByteArray& err, const QByteArray& text,
+                         qsizetype from = 0, int ms = 90000) {
+  return WaitWithoutEvents(
+      [&] {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+        return err.indexOf(text, from) >= 0;
+      },
+      ms);
+}
+
 // Every entry of `path`, hidden ones (a writer's temporary file) included.
 inline QStringList Entries(const QString& path) {
   return QDir(path).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);

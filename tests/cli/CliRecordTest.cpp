@@ -82,15 +82,7 @@ TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {
   Start(process, {"record", "--port", "COM9", "--baud", "115200", "--params", "0,1,2,3,4,5",
                   "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("gap.qvr")});
   QByteArray err;
-  auto waitFor = [&](const char* text) {
-    return WaitWithoutEvents(
-        [&] {
-          process.waitForReadyRead(100);
-          err += process.readAllStandardError();
-          return err.contains(text);
-        },
-        90000);
-  };
+  auto waitFor = [&](const char* text) { return WaitForError(process, err, text); };
   ASSERT_TRUE(waitFor(" samples, ")) << err.toStdString();  // the first save, 10 s in
   ::kill(static_cast<pid_t>(sim.processId()), SIGSTOP);     // the instrument goes quiet
   ASSERT_TRUE(waitFor("COM9: no reading since the last save")) << err.toStdString();
@@ -110,13 +102,7 @@ TEST_F(Cli, ARecordingComesBackAfterTheInstrumentIsUnpluggedAndPluggedIn) {
                   "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("replug.qvr")});
   QByteArray err;
   auto waitFor = [&](const QByteArray& text, qsizetype from = 0) {
-    return WaitWithoutEvents(
-        [&] {
-          process.waitForReadyRead(100);
-          err += process.readAllStandardError();
-          return err.indexOf(text, from) >= 0;
-        },
-        90000);
+    return WaitForError(process, err, text, from);
   };
   ASSERT_TRUE(waitFor("COM7: the port went away")) << err.toStdString();
   ASSERT_TRUE(waitFor("COM7: the port is back")) << err.toStdString();
@@ -134,14 +120,7 @@ TEST_F(Cli, RecordEndsOnSigtermWithAFinalSave) {
                   "--step", "0", "--save", "0", "--duration", "1h", "--out", Path("long.qvr")});
   // The first save, 10 s in, tells how many samples it wrote.
   QByteArray err;
-  ASSERT_TRUE(WaitWithoutEvents(
-      [&] {
-        process.waitForReadyRead(100);
-        err += process.readAllStandardError();
-        return err.contains(" samples, ");
-      },
-      90000))
-      << err.toStdString();
+  ASSERT_TRUE(WaitForError(process, err, " samples, ")) << err.toStdString();
   ASSERT_TRUE(QFile::exists(Path("long.qvr")));
   ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
   ASSERT_TRUE(process.waitForFinished(30000));

@@ -54,6 +54,17 @@ void ReadReadingOrFail(const QString& path, MeasurementRecord& record) {
   }
 }
 
+namespace {
+
+// A file that opened but holds no whole record is no record file.
+void FailUnlessRecords(const QString& path, const OpenedRecording& opened) {
+  if (opened.Records == 0)
+    Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
+                .arg(path, QString::number(kRecordBlockSize)));
+}
+
+}  // namespace
+
 OpenedRecording OpenRecordingOrFail(const QString& path) {
   Recording.Allocate();
   OpenedRecording opened;
@@ -62,9 +73,7 @@ OpenedRecording OpenRecordingOrFail(const QString& path) {
   } catch (const AppError& error) {
     Failure(path + ": " + error.Text());
   }
-  if (opened.Records == 0)
-    Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
-                .arg(path, QString::number(kRecordBlockSize)));
+  FailUnlessRecords(path, opened);
   return opened;
 }
 
@@ -99,9 +108,7 @@ void OpenSeriesOrFail(const QStringList& paths, RecordingSeries& series) {
       Failure(path + ": " + error.Text());
     }
     const OpenedRecording& opened = later->Opened;
-    if (opened.Records == 0)
-      Failure(QString("%1: not a record file: it holds no whole record of %2 bytes")
-                  .arg(path, QString::number(kRecordBlockSize)));
+    FailUnlessRecords(path, opened);
     if (!std::equal(std::begin(opened.Parameters), std::end(opened.Parameters),
                     std::begin(series.First.Parameters)))
       Failure(QString("%1: records %2, where %3 records %4: not files of one recording")

@@ -1,10 +1,10 @@
 #include "app/TMainForm.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QMenuBar>
 #include <QScreen>
 #include <QStackedWidget>
@@ -72,12 +72,14 @@ TMainForm::TMainForm(QWidget* parent)
   if (QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
+  const bool skinFirst = ApplySavedSkinFirst();
   CreateMenus();
   CreateToolBar();
   CreatePages();
   StatusBar = new MainStatusBar(this);
   setStatusBar(StatusBar);
   StatusBar->onLogoClicked = [] { QDesktopServices::openUrl(QUrl(kMakerWebsite)); };
+  if (skinFirst) KeepFontsOfSkinChange();
 
   Comm1 = new TComm(this);
   Comm1->setObjectName("Comm1");
@@ -341,6 +343,36 @@ void TMainForm::MOpenTimerTimer() {
 void TMainForm::ApplySkin(int code) {
   const QString problem = ApplySkinCode(skin_, code);
   if (!problem.isEmpty()) SetStatusText(0, problem);
+}
+
+bool TMainForm::ApplySavedSkinFirst() {
+  // A change of sheet re-polishes every widget there is, about 0.1 s for this window: a
+  // saved skin file goes on before the widgets exist, so that each is polished once, in its
+  // final look. FormCreate applies it again (the same sheet, left alone) and reports it.
+  // Skin 0 (no sheet) is left to FormCreate: which widgets the removal of the built-in
+  // sheet touches depends on which were polished by then.
+  // Read quietly: a value that is not a number is reported by FormCreate, once.
+  int code = 0;
+  try {
+    code = IniFile(SystemSettings().Path()).ReadInteger(settings::kSkinSet, settings::kSkin);
+  } catch (const EConvertError&) {
+    return false;
+  }
+  if (code < 1 || code > 6) return false;
+  const QString before = qApp->styleSheet();
+  ApplySkinCode(skin_, code);
+  return qApp->styleSheet() != before;
+}
+
+void TMainForm::KeepFontsOfSkinChange() {
+  // The window was always built under the built-in sheet and then changed to the saved
+  // one; that change left every widget without a font of its own in the application's
+  // font (the group box captions, the status bar's progress bar). They keep that font, so
+  // the window looks as it did, and as it does after a change of skin in the style window.
+  const QFont font = QApplication::font();
+  for (QWidget* widget : findChildren<QWidget*>()) {
+    if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(font);
+  }
 }
 
 void TMainForm::SetPlotBackground(const QColor& colour) {

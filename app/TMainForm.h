@@ -164,6 +164,8 @@ class TMainForm : public QMainWindow, public ThreePhaseHost {
   void CreateToolBar();
   void CreatePages();
   void WireSampling();
+  bool ApplySavedSkinFirst();
+  void KeepFontsOfSkinChange();
   void closeEvent(QCloseEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
   ChannelPage* Page(int channel) const;

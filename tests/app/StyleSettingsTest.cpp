@@ -111,6 +111,23 @@ TEST_F(StyleSettings, SystemDefaultSwitchesToTheSystemLook) {
   EXPECT_FALSE(qApp->styleSheet().isEmpty());
 }
 
+// The start builds the main window under its saved skin at once; it must look exactly as
+// it does once that skin is chosen again in the style window, which re-polishes every widget.
+TEST_F(StyleSettings, TheWindowAtStartLooksAsAfterChoosingItsSkinAgain) {
+  for (const int skin : {1, 2, 6}) {
+    SCOPED_TRACE(skin);
+    WriteSettings(QString("[SkinSet]\nSkin=%1\n").arg(skin).toLatin1());
+    ApplicationWindows w = Start();
+    w.main->show();
+    QApplication::processEvents();
+    const QImage atStart = w.main->grab().toImage();
+    w.others.skin->RadioGroup1->Button(skin % 6 + 1)->click();
+    w.others.skin->RadioGroup1->Button(skin)->click();
+    QApplication::processEvents();
+    EXPECT_TRUE(w.main->grab().toImage() == atStart);
+  }
+}
+
 TEST_F(StyleSettings, ChoosingAStartPageTakesEffectAtTheNextStart) {
   ApplicationWindows w = Start();
   w.others.skin->RadioGroup4->Button(4)->click();

@@ -212,6 +212,14 @@ int RecordCommand(const QStringList& arguments) {
   const QString& out = request.out;
   // A folder that is missing or read-only is told now, not after the first reading.
   CheckOutputOrFail(out);
+  // The later files of a rotated recording are never replaced: files of those names would
+  // end it, or be taken for its parts, so they are told now.
+  if (const QStringList there = request.rotate ? ExistingRotatedFiles(out) : QStringList();
+      !there.isEmpty()) {
+    Failure(QString("%1 is there already; --rotate would go on in it. Move it away or record "
+                    "under another name")
+                .arg(there.join(", ")));
+  }
 
   Recording.Allocate();
   Recorder recorder(Recording, MeasurementData, [] { return SamplingMode == kSamplingContinuous; });

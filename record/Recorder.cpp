@@ -5,6 +5,8 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <climits>
+#include <utility>
+#include <vector>
 
 #include "model/DateTimeText.h"
 #include "platform/Errors.h"
@@ -44,6 +46,28 @@ QString RotatedFileName(const QString& first, int part) {
   return info.path() == "." && !first.startsWith("./") ? file : info.dir().filePath(file);
 }
 
+QStringList ExistingRotatedFiles(const QString& first) {
+  const QFileInfo info(first);
+  const QString name = RotatedFileName(info.fileName(), 2);
+  const qsizetype at = name.lastIndexOf("-2");
+  const QString head = name.left(at + 1);
+  const QString tail = name.mid(at + 2);
+  std::vector<std::pair<int, QString>> parts;
+  const QDir folder = info.dir();
+  for (const QString& entry :
+       folder.entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+    if (!entry.startsWith(head) || !entry.endsWith(tail)) continue;
+    bool ok = false;
+    const int part = entry.mid(head.size(), entry.size() - head.size() - tail.size()).toInt(&ok);
+    if (ok && part >= 2 && RotatedFileName(info.fileName(), part) == entry)
+      parts.emplace_back(part, RotatedFileName(first, part));
+  }
+  std::sort(parts.begin(), parts.end());
+  QStringList files;
+  for (const auto& part : parts) files << part.second;
+  return files;
+}
+
 bool Recorder::Rotate() {
   // The full file must hold every sample before the buffers start over.
   const QString problem = SaveTick(state_);
@@ -54,6 +78,15 @@ bool Recorder::Rotate() {
   }
   emit saved();
   const QString next = RotatedFileName(firstFile_, part_ + 1);
+  // A file of that name is someone's (an earlier recording's part, say): never replaced.
+  const QFileInfo there(next);
+  if (there.exists() || there.isSymLink()) {
+    saveFailed_ = true;
+    emit saveFailed(QString("%1 is there already and is not replaced; the recording ends with "
+                            "the full file %2")
+                        .arg(next, RotatedFileName(firstFile_, part_)));
+    return false;
+  }
   try {
     NewRecordFile(state_, next);  // closes the full file, which is whole
   } catch (const AppError& error) {

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QObject>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -79,3 +80,6 @@ class Recorder : public QObject {
 // File `part` of a series whose first file is `first`: part 1 is `first` itself, part n
 // is its name with "-n" before the extension (bench.qvr, bench-2.qvr, bench-3.qvr, …).
 QString RotatedFileName(const QString& first, int part);
+// The later parts of a series that starts with `first` that are there already (any
+// entry, a dangling link too), sorted by part.
+QStringList ExistingRotatedFiles(const QString& first);

@@ -76,6 +76,25 @@ TEST_F(Cli, RecordRefusesAnOutputItCannotCreateBeforeOpeningThePort) {
   ::chmod(QFile::encodeName(Path("locked")).constData(), 0755);  // so that the folder goes
 }
 
+// With --rotate the later files' names are checked before the port too: a file there would
+// end the recording when its turn came, or be taken for one of its parts.
+TEST_F(Cli, RecordRotateRefusesLaterFilesThatAreThereBeforeOpeningThePort) {
+  WriteBytes(Path("bench-2.qvr"), "an earlier recording");
+  WriteBytes(Path("bench-4.qvr"), "another");
+  const QStringList made = Entries(dir.path());
+  const Outcome run =
+      RunCli({"record", "--port", "COM9", "--params", "0,1,2,3,4,5", "--step", "0", "--save", "0",
+              "--duration", "5", "--timeout", "60", "--rotate", "--out", Path("bench.qvr")});
+  EXPECT_EQ(run.code, 1);
+  EXPECT_EQ(run.err.toStdString(),
+            QString("rxm5620-cli: %1, %2 is there already; --rotate would go on in it. Move it "
+                    "away or record under another name\n")
+                .arg(Path("bench-2.qvr"), Path("bench-4.qvr"))
+                .toStdString());
+  EXPECT_EQ(Entries(dir.path()), made);
+  EXPECT_EQ(Contents(Path("bench-2.qvr")), "an earlier recording");
+}
+
 TEST_F(Cli, ARecordingSaysWhenTheReadingsStop) {
   StartSimulator(9);
   QProcess process;

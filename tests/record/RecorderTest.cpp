@@ -11,9 +11,19 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <cstring>
+#include <functional>
 #include <memory>
 
 namespace {
+
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+QByteArray Contents(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
 
 RecordState& SharedState() {
   static RecordState state;
@@ -169,6 +179,24 @@ TEST(RotatedFileName, NamesTheLaterFilesAfterTheFirst) {
     EXPECT_EQ(RotatedFileName(c.first, c.part), c.name) << c.first << " part " << c.part;
 }
 
+TEST(RotatedFileName, FindsTheLaterFilesThatAreThereAlready) {
+  QTemporaryDir dir;
+  for (const char* name :
+       {"bench-2.qvr", "bench-12.qvr", "bench-3.qvr", "bench-02.qvr", "bench-1.qvr", "bench-x.qvr",
+        "bench-2.QVR", "bench.qvr", "other-2.qvr", "bench-2.qvr.tmp"}) {
+    QFile file(dir.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  }
+  ASSERT_TRUE(QFile::link(dir.filePath("gone"), dir.filePath("bench-5.qvr")));  // dangling
+  ASSERT_TRUE(QDir(dir.path()).mkdir("bench-7.qvr"));
+  EXPECT_EQ(ExistingRotatedFiles(dir.filePath("bench.qvr")),
+            QStringList({dir.filePath("bench-2.qvr"), dir.filePath("bench-3.qvr"),
+                         dir.filePath("bench-5.qvr"), dir.filePath("bench-7.qvr"),
+                         dir.filePath("bench-12.qvr")}));
+  EXPECT_TRUE(ExistingRotatedFiles(dir.filePath("none.qvr")).isEmpty());
+  EXPECT_TRUE(ExistingRotatedFiles(dir.filePath("missing/bench.qvr")).isEmpty());
+}
+
 // The value of sample `n` of a long recording: its number, exact in a float.
 void SetReading(MeasurementRecord& reading, float value) {
   std::memcpy(reinterpret_cast<uint8_t*>(&reading.Set.Channel[0]), &value, sizeof value);
@@ -251,6 +279,45 @@ TEST_F(RecorderTest, ANextFileThatCannotBeMadeEndsTheRecording) {
   RecordState read;
   read.Allocate();
   EXPECT_EQ(ReadRecordFile(first, read.Opened, read.ReadBlock).Count, kRecordCapacity);
+}
+
+// A file, a link or a dangling link in the next file's place is someone else's: it is left
+// as it is, said once, and the recording ends with the full file whole.
+TEST_F(RecorderTest, AnEntryInTheNextFilesPlaceIsNotReplaced) {
+  const QString first = dir.filePath("bench.qvr");
+  const QString next = dir.filePath("bench-2.qvr");
+  const QString kept = dir.filePath("kept.qvr");
+  const struct {
+    const char* what;
+    std::function<bool()> make;
+  } cases[] = {
+      {"a file", [&] { return WriteFile(next, "an earlier recording"); }},
+      {"a link to a file", [&] { return QFile::link(kept, next); }},
+      {"a dangling link", [&] { return QFile::link(dir.filePath("gone"), next); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(WriteFile(kept, "someone's file"));
+    ASSERT_TRUE(c.make());
+    const QFileInfo before(next);
+    recorder->NewFile(first);
+    recorder->SetRotation(true);
+    QSignalSpy full(recorder.get(), &Recorder::full);
+    QSignalSpy failed(recorder.get(), &Recorder::saveFailed);
+    state.SampleCount = kRecordCapacity - 1;
+    recorder->Step();
+    EXPECT_EQ(full.count(), 1);
+    ASSERT_EQ(failed.count(), 1);
+    EXPECT_TRUE(failed.at(0).at(0).toString().startsWith(next + " is there already"));
+    EXPECT_EQ(QFileInfo(next).isSymLink(), before.isSymLink());
+    EXPECT_EQ(Contents(before.isSymLink() ? kept : next),
+              before.isSymLink() ? "someone's file" : "an earlier recording");
+    EXPECT_FALSE(QFile::exists(dir.filePath("gone")));
+    RecordState read;
+    read.Allocate();
+    EXPECT_EQ(ReadRecordFile(first, read.Opened, read.ReadBlock).Count, kRecordCapacity);
+    ASSERT_TRUE(QFile::remove(next));
+  }
 }
 
 // A recording killed while it writes its third file leaves the first two whole and the third

@@ -76,6 +76,9 @@ bool Connection::Reopen() {
     comm_.SetDevicePath(stableName_);
   }
   try {
+    // A device server may take seconds to answer, or never answer: its connect goes on
+    // over the ticks instead of holding up the event loop.
+    if (IsTcpAddress(port_.devicePath)) return comm_.OpenWithoutWaiting();
     comm_.SetPortOpen(true);
   } catch (const AppError&) {
     return false;  // not ready yet; the next try follows
@@ -98,7 +101,8 @@ void Connection::Tick() {
     emit deviceLost();
   }
   if (waiting_) {
-    if (++retryTicks_ < kRetryTicks) return;
+    // The 1.6 s to the next try count from when a connect under way has failed.
+    if (!comm_.Opening() && ++retryTicks_ < kRetryTicks) return;
     retryTicks_ = 0;
     if (!Reopen()) return;
     waiting_ = false;

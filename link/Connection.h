@@ -9,7 +9,8 @@
 // re-opens it after 1.5 s of silence in any case): by its stable
 // /dev/serial/by-id/ name where it has one, because a replugged adapter may come back
 // under another ttyUSB/ttyACM number. A serial device server ("tcp://HOST:PORT") whose
-// connection closed or broke is connected to again by the same rule.
+// connection closed or broke is connected to again by the same rule; each connect goes on
+// over the ticks until it is made or has failed, and the port opens over it then.
 
 #include <QObject>
 #include <QString>
@@ -61,6 +62,7 @@ class Connection : public QObject {
   void deviceBack();
 
  private:
+  // Opens the port again; false when it is not back yet, or while a connect goes on.
   bool Reopen();
   bool DeviceThere() const;
 

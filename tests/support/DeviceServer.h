@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -48,14 +49,20 @@ class DeviceServer {
   std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
 
   // Takes the listening queue's one place (backlog 0) with a connection never accepted;
-  // false when that connection was not made.
+  // false when that connection was not made within 10 s (another took the place first).
   bool FillQueue() {
-    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    filler_ = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = htons(port_);
-    return ::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    if (::connect(filler_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) return true;
+    if (errno != EINPROGRESS) return false;
+    pollfd out = {filler_, POLLOUT, 0};
+    int error = -1;
+    socklen_t size = sizeof error;
+    return ::poll(&out, 1, 10000) == 1 &&
+           ::getsockopt(filler_, SOL_SOCKET, SO_ERROR, &error, &size) == 0 && error == 0;
   }
 
   bool Accept() {

@@ -60,6 +60,20 @@ void Connection::Open(const PortAddress& port) {
   Use(port, usb);
 }
 
+bool Connection::OpenWithoutWaiting(const PortAddress& port) {
+  if (!IsTcpAddress(port.devicePath)) {
+    Open(port);
+    return true;
+  }
+  if (!comm_.Opening()) {
+    comm_.SetDevicePath(port.devicePath);
+    if (comm_.PortOpen()) comm_.SetPortOpen(false);
+  }
+  if (!comm_.OpenWithoutWaiting()) return false;  // throws ECommError
+  Use(port, false);  // a device server is never the instrument's USB port
+  return true;
+}
+
 bool Connection::DeviceThere() const {
   // Whether a device server takes connections again only a connection tells.
   if (IsTcpAddress(port_.devicePath)) return true;

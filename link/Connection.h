@@ -43,6 +43,9 @@ class Connection : public QObject {
   // Opens `port` with the link's line settings in place; throws ECommError as the port
   // does. USB mode follows from the port inventory.
   void Open(const PortAddress& port);
+  // Open for a caller that must not wait: a tcp:// port's connect goes on from one call to
+  // the next, false while it does; any other port opens as Open opens it. Throws as Open.
+  bool OpenWithoutWaiting(const PortAddress& port);
   // Remembers `port` as the one in use without opening it (the window opens it itself).
   void Use(const PortAddress& port, bool usb);
   const PortAddress& Port() const { return port_; }

@@ -429,6 +429,43 @@ TEST_F(ServeOverTcp, AnswersWhileAConnectToASilentServerHangsAndComesBack) {
   EXPECT_EQ(Errors().count("the port is back"), 1) << errors.toStdString();
 }
 
+// A server that answers no connect when the node starts: the node answers meanwhile, and
+// shows that it is still opening the port.
+TEST_F(ServeOverTcp, AnswersWhileTheFirstConnectHangs) {
+  DeviceServer silent(0);
+  ASSERT_TRUE(silent.FillQueue());
+  environment["RXM5620_TCP_CONNECT_MS"] = "30000";
+  StartServe({"--port", QString::fromStdString(silent.Address())});
+  ASSERT_TRUE(WaitWithoutEvents([&] { return ConnectsUnderWayTo(silent.Port()) > 0; }, kLong))
+      << Errors().toStdString();
+
+  const QByteArray page = HttpGet(metricsPort, "/");
+  EXPECT_TRUE(page.contains("opening the port")) << page.toStdString();
+  EXPECT_EQ(Metric("rxm5620_up"), 0);
+  EXPECT_GT(ConnectsUnderWayTo(silent.Port()), 0) << "the connect ended before the scrapes";
+}
+
+// A server that refuses when the node starts is named with the cause once, and tried
+// again until it answers.
+TEST_F(ServeOverTcp, AServerThatRefusesAtTheStartIsToldOnceAndTriedAgain) {
+  const quint16 port = FreePort();
+  const QString address = QString("tcp://127.0.0.1:%1").arg(port);
+  StartServe({"--port", address});
+  const QString told =
+      QString("rxm5620-cli: %1: cannot open the port: %2; trying again every 2 s\n")
+          .arg(address, QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Errors().contains(told); }, kLong))
+      << Errors().toStdString();
+  EXPECT_TRUE(HttpGet(metricsPort, "/").contains("cannot open the port"));
+
+  ASSERT_EQ(StartDeviceServer(port), address);
+  EXPECT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }))
+      << Errors().toStdString();
+  const QString log = Errors();
+  EXPECT_EQ(log.count("cannot open the port"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is open"), 1) << log.toStdString();
+}
+
 // SIGTERM ends the node at once, a connect that hangs or not.
 TEST_F(ServeOverTcp, StopsOnSigtermWhileAConnectHangs) {
   const QString address = StartDeviceServer(0);

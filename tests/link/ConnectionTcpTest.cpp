@@ -86,6 +86,24 @@ TEST_F(ConnectionOverTcp, ConnectsAgainOverTheTicksWhileTheServerDoesNotAnswer) 
   EXPECT_EQ(server.Receive(sizeof request), (std::vector<uint8_t>{0x02, 0x03}));
 }
 
+TEST_F(ConnectionOverTcp, AFirstOpenWithoutWaitingGoesOnUntilTheServerAnswers) {
+  DeviceServer server(0);
+  ASSERT_TRUE(server.FillQueue());
+  const PortAddress address{0, server.Address()};
+  EXPECT_FALSE(connection.OpenWithoutWaiting(address));
+  EXPECT_FALSE(connection.OpenWithoutWaiting(address));
+  EXPECT_TRUE(comm.Opening());
+  EXPECT_FALSE(comm.PortOpen());
+
+  ASSERT_TRUE(server.Accept());
+  server.Hangup();
+  ASSERT_TRUE(WaitWithoutEvents([&] { return connection.OpenWithoutWaiting(address); }, kLongMs));
+  EXPECT_TRUE(comm.PortOpen());
+  EXPECT_EQ(connection.Port().devicePath, server.Address());
+  EXPECT_FALSE(connection.Usb());
+  EXPECT_TRUE(texts.isEmpty());
+}
+
 TEST_F(ConnectionOverTcp, ClosingThePortAbandonsAConnectUnderWay) {
   DeviceServer server(0);
   ASSERT_TRUE(server.FillQueue());

@@ -59,11 +59,11 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   void SetControlEnabled(SamplingControlId, bool) override {}
 
  private:
-  // Runs the event loop until `done` holds or `timeoutMs` passed; true when it held.
   // Fails with the port's name and why `error` (of opening it) came.
   [[noreturn]] void FailOpen(const AppError& error) const;
   // The rest of an open: stale input dropped, the watchdog started.
   void Opened(int drainLimitMs);
+  // Runs the event loop until `done` holds or `timeoutMs` passed; true when it held.
   bool RunUntil(const std::function<bool()>& done, int timeoutMs);
   QString NoAnswerText(int timeoutMs) const;
   // Bytes still arriving from an answer another program asked for (the instrument finishes

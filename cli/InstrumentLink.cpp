@@ -86,24 +86,43 @@ void InstrumentLink::Open(int drainLimitMs) {
   try {
     connection_.Open({options_.port.number, options_.port.devicePath});
   } catch (const AppError& error) {
-    // The window's box text is not for a log line: the English reason after it when the
-    // system gave one (permission, busy), else what the failed open's errno says.
-    QString reason = error.Text().section("\r\r", 1).simplified();
-    if (reason.isEmpty()) {
-      if (options_.port.devicePath.empty() && PortDevicePath(options_.port.number).empty()) {
-        reason = QString("no such port (no entry %1 in %2%3)")
-                     .arg(options_.port.Name(), QString::fromStdString(PortDirectory()),
-                          SystemPortsEnabled() ? ", no system device" : "");
-      } else if (!error.Text().startsWith(QString::fromUtf8(kCommOpenFailedText))) {
-        reason = error.Text().simplified();
-      } else if (const int code = SerialPort::LastOpenError(); code == ENOTTY) {
-        reason = "not a serial device";
-      } else {
-        reason = QString::fromLocal8Bit(std::strerror(code));
-      }
-    }
-    Failure(QString("%1: cannot open the port: %2").arg(options_.port.Name(), reason));
+    FailOpen(error);
   }
+  Opened(drainLimitMs);
+}
+
+bool InstrumentLink::OpenWithoutWaiting(int drainLimitMs) {
+  try {
+    if (!connection_.OpenWithoutWaiting({options_.port.number, options_.port.devicePath}))
+      return false;
+  } catch (const AppError& error) {
+    FailOpen(error);
+  }
+  Opened(drainLimitMs);
+  return true;
+}
+
+void InstrumentLink::FailOpen(const AppError& error) const {
+  // The window's box text is not for a log line: the English reason after it when the
+  // system gave one (permission, busy), else what the failed open's errno says.
+  QString reason = error.Text().section("\r\r", 1).simplified();
+  if (reason.isEmpty()) {
+    if (options_.port.devicePath.empty() && PortDevicePath(options_.port.number).empty()) {
+      reason = QString("no such port (no entry %1 in %2%3)")
+                   .arg(options_.port.Name(), QString::fromStdString(PortDirectory()),
+                        SystemPortsEnabled() ? ", no system device" : "");
+    } else if (!error.Text().startsWith(QString::fromUtf8(kCommOpenFailedText))) {
+      reason = error.Text().simplified();
+    } else if (const int code = SerialPort::LastOpenError(); code == ENOTTY) {
+      reason = "not a serial device";
+    } else {
+      reason = QString::fromLocal8Bit(std::strerror(code));
+    }
+  }
+  Failure(QString("%1: cannot open the port: %2").arg(options_.port.Name(), reason));
+}
+
+void InstrumentLink::Opened(int drainLimitMs) {
   DrainStaleInput(drainLimitMs);
   // The watchdog keeps the USB link alive and brings a vanished port back.
   QObject::connect(&connection_, &Connection::deviceLost,

@@ -33,6 +33,9 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   // Bytes still arriving from an earlier answer are dropped first, for at most
   // `drainLimitMs`.
   void Open(int drainLimitMs);
+  // Open for a caller on the event loop: false while a tcp:// port's connect goes on (call
+  // again); fails as Open does.
+  bool OpenWithoutWaiting(int drainLimitMs);
 
   // One all-channels reading into MeasurementData, re-asked every 2 s as the application
   // does, until it has come or `timeoutMs` have passed; a failure tells what the link saw.
@@ -56,6 +59,10 @@ class InstrumentLink : public SilentLinkView, public SamplingView {
   void SetControlEnabled(SamplingControlId, bool) override {}
 
  private:
+  // Fails with the port's name and why `error` (of opening it) came.
+  [[noreturn]] void FailOpen(const AppError& error) const;
+  // The rest of an open: stale input dropped, the watchdog started.
+  void Opened(int drainLimitMs);
   // Runs the event loop until `done` holds or `timeoutMs` passed; true when it held.
   bool RunUntil(const std::function<bool()>& done, int timeoutMs);
   QString NoAnswerText(int timeoutMs) const;

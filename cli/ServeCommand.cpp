@@ -204,6 +204,9 @@ class ServeNode : public QObject {
     connect(&faultCheck_, &QTimer::timeout, this, &ServeNode::CheckFaults);
     openRetry_.setInterval(kOpenRetryMs);
     connect(&openRetry_, &QTimer::timeout, this, &ServeNode::TryOpen);
+    openPoll_.setSingleShot(true);
+    openPoll_.setInterval(Connection::kTickMs);
+    connect(&openPoll_, &QTimer::timeout, this, &ServeNode::TryOpen);
   }
 
   void Start() {
@@ -235,8 +238,10 @@ class ServeNode : public QObject {
   }
 
   void TryOpen() {
+    bool open = false;
     try {
-      link_.Open(2000);  // stale input of an earlier program dropped for at most 2 s
+      // Stale input of an earlier program is dropped for at most 2 s.
+      open = link_.OpenWithoutWaiting(2000);
     } catch (const CliError& error) {
       if (!openFailureNoted_) {
         std::fprintf(stderr, "rxm5620-cli: %s; trying again every %d s\n", qPrintable(error.Text()),
@@ -245,6 +250,12 @@ class ServeNode : public QObject {
       }
       status_.linkState = "cannot open the port";
       openRetry_.start();
+      return;
+    }
+    if (!open) {
+      // A device server's connect goes on meanwhile; the next try counts from its end.
+      openRetry_.stop();
+      openPoll_.start();
       return;
     }
     openRetry_.stop();
@@ -346,7 +357,7 @@ class ServeNode : public QObject {
   MeasurementRecord last_{};
   NodeStatus status_;
   FaultNote faults_[3];
-  QTimer silence_, faultCheck_, openRetry_;
+  QTimer silence_, faultCheck_, openRetry_, openPoll_;
   bool opened_ = false;
   bool openFailureNoted_ = false;
   bool offlineNoted_ = false;

@@ -60,6 +60,20 @@ void Connection::Open(const PortAddress& port) {
   Use(port, usb);
 }
 
+bool Connection::OpenWithoutWaiting(const PortAddress& port) {
+  if (!IsTcpAddress(port.devicePath)) {
+    Open(port);
+    return true;
+  }
+  if (!comm_.Opening()) {
+    comm_.SetDevicePath(port.devicePath);
+    if (comm_.PortOpen()) comm_.SetPortOpen(false);
+  }
+  if (!comm_.OpenWithoutWaiting()) return false;  // throws ECommError
+  Use(port, false);  // a device server is never the instrument's USB port
+  return true;
+}
+
 bool Connection::DeviceThere() const {
   // Whether a device server takes connections again only a connection tells.
   if (IsTcpAddress(port_.devicePath)) return true;
@@ -76,6 +90,9 @@ bool Connection::Reopen() {
     comm_.SetDevicePath(stableName_);
   }
   try {
+    // A device server may take seconds to answer, or never answer: its connect goes on
+    // over the ticks instead of holding up the event loop.
+    if (IsTcpAddress(port_.devicePath)) return comm_.OpenWithoutWaiting();
     comm_.SetPortOpen(true);
   } catch (const AppError&) {
     return false;  // not ready yet; the next try follows
@@ -98,7 +115,8 @@ void Connection::Tick() {
     emit deviceLost();
   }
   if (waiting_) {
-    if (++retryTicks_ < kRetryTicks) return;
+    // The 1.6 s to the next try count from when a connect under way has failed.
+    if (!comm_.Opening() && ++retryTicks_ < kRetryTicks) return;
     retryTicks_ = 0;
     if (!Reopen()) return;
     waiting_ = false;

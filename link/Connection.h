@@ -9,7 +9,8 @@
 // re-opens it after 1.5 s of silence in any case): by its stable
 // /dev/serial/by-id/ name where it has one, because a replugged adapter may come back
 // under another ttyUSB/ttyACM number. A serial device server ("tcp://HOST:PORT") whose
-// connection closed or broke is connected to again by the same rule.
+// connection closed or broke is connected to again by the same rule; each connect goes on
+// over the ticks until it is made or has failed, and the port opens over it then.
 
 #include <QObject>
 #include <QString>
@@ -42,6 +43,9 @@ class Connection : public QObject {
   // Opens `port` with the link's line settings in place; throws ECommError as the port
   // does. USB mode follows from the port inventory.
   void Open(const PortAddress& port);
+  // Open for a caller that must not wait: a tcp:// port's connect goes on from one call to
+  // the next, false while it does; any other port opens as Open opens it. Throws as Open.
+  bool OpenWithoutWaiting(const PortAddress& port);
   // Remembers `port` as the one in use without opening it (the window opens it itself).
   void Use(const PortAddress& port, bool usb);
   const PortAddress& Port() const { return port_; }
@@ -61,6 +65,7 @@ class Connection : public QObject {
   void deviceBack();
 
  private:
+  // Opens the port again; false when it is not back yet, or while a connect goes on.
   bool Reopen();
   bool DeviceThere() const;
 

@@ -6,6 +6,7 @@
 #include "link/LinkLog.h"
 #include "link/LinkTransfer.h"
 #include "platform/Message.h"
+#include "platform/PortDirectory.h"
 #include "platform/SerialPort.h"
 
 const char* const kCommOpenFailedText = "通讯出现异常！请检查连接是否正确或重新启动程序和仪器。";
@@ -59,8 +60,27 @@ void TComm::SetPortOpen(bool open) {
 }
 
 void TComm::OpenPort() {
-  std::unique_ptr<SerialPort> port = devicePath_.empty() ? SerialPort::Open(PortNumberOf(commPort_))
-                                                         : SerialPort::OpenPath(devicePath_);
+  opening_.reset();
+  TakePort(devicePath_.empty() ? SerialPort::Open(PortNumberOf(commPort_))
+                               : SerialPort::OpenPath(devicePath_));
+}
+
+bool TComm::OpenWithoutWaiting() {
+  if (handle_) return true;
+  if (!opening_) {
+    opening_ = std::make_unique<SerialPortOpening>(
+        devicePath_.empty() ? PortDevicePath(PortNumberOf(commPort_)) : devicePath_);
+  }
+  std::unique_ptr<SerialPort> port;
+  if (!opening_->Poll(port)) return false;
+  const int error = errno;
+  opening_.reset();
+  errno = error;
+  TakePort(std::move(port));
+  return true;
+}
+
+void TComm::TakePort(std::unique_ptr<SerialPort> port) {
   if (!port) {
     // The box keeps its text; what the system said and how to mend it follows.
     const int error = errno;
@@ -83,6 +103,7 @@ void TComm::OpenPort() {
 }
 
 void TComm::ClosePort() {
+  opening_.reset();
   if (!handle_) return;
   handle_.reset();
   portOpen_ = false;

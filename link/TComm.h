@@ -91,6 +91,12 @@ class TComm : public QObject, public LinkPort {
   // true opens (an error box when already open), false closes.
   bool PortOpen() const override { return portOpen_; }
   void SetPortOpen(bool open);
+  // Opens the port as SetPortOpen(true) does, without waiting on a tcp:// port: its
+  // connect goes on from one call to the next. True once the port is open; false while the
+  // connect is under way (Opening() holds then); a failed open throws ECommError as
+  // SetPortOpen(true) does. Closing the port abandons the connect.
+  bool OpenWithoutWaiting();
+  bool Opening() const { return opening_ != nullptr; }
 
   TComPortNumber CommPort() const { return commPort_; }
   void SetCommPort(TComPortNumber port) { commPort_ = port; }  // used at the next open
@@ -159,10 +165,14 @@ class TComm : public QObject, public LinkPort {
 
  private:
   void Reapply();
+  // Takes `port` as the open port (the rest of an open); null throws ECommError, with the
+  // reason errno gives.
+  void TakePort(std::unique_ptr<SerialPort> port);
 
   QTimer pollTimer_;
   uint8_t buffer_[kCommBufferSize] = {};
   std::unique_ptr<SerialPort> handle_;
+  std::unique_ptr<SerialPortOpening> opening_;
   TComPortNumber commPort_ = pnCOM2;
   std::string devicePath_;
   bool portOpen_ = false;

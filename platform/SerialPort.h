@@ -23,6 +23,8 @@
 #include <memory>
 #include <string>
 
+#include "platform/TcpConnect.h"
+
 // Error mask bits of ClearError, with the values the application's masks use.
 inline constexpr uint32_t kSerialErrorQueueOverflow = 0x0001;  // input queue full, bytes lost
 inline constexpr uint32_t kSerialErrorOverrun = 0x0002;        // the UART lost a character
@@ -65,7 +67,7 @@ class SerialPort {
   // Opens the device of port number 1 to 255 (see PortDirectory.h) for reading and
   // writing, exclusively and in raw mode, and starts its reader. Null on failure, with
   // errno telling why (ENOENT when the number maps to no device, EBUSY when held).
-  // OpenPath also takes "tcp://HOST:PORT", connected within kTcpConnectTimeoutMs.
+  // OpenPath also takes "tcp://HOST:PORT", connected within TcpConnectLimitMs().
   static std::unique_ptr<SerialPort> Open(int portNumber);
   static std::unique_ptr<SerialPort> OpenPath(const std::string& devicePath);
   // The errno of this thread's last Open or OpenPath that failed, 0 before any: a caller
@@ -106,8 +108,28 @@ class SerialPort {
   struct Impl;
 
  private:
+  friend class SerialPortOpening;
   explicit SerialPort(std::unique_ptr<Impl> impl);
   std::unique_ptr<Impl> impl_;
+};
+
+// OpenPath for a caller on an event loop, which must not wait: a tcp:// port's name lookup
+// and connect go on between calls of Poll, within TcpConnectLimitMs() of construction; any
+// other device opens at the first Poll.
+class SerialPortOpening {
+ public:
+  explicit SerialPortOpening(const std::string& devicePath);
+  ~SerialPortOpening();  // abandons an open under way
+  SerialPortOpening(const SerialPortOpening&) = delete;
+  SerialPortOpening& operator=(const SerialPortOpening&) = delete;
+
+  // False while the open is under way. Then true once, with `port` the open port, or null
+  // with errno and LastOpenError telling why as after a failed OpenPath.
+  bool Poll(std::unique_ptr<SerialPort>& port);
+
+ private:
+  std::string path_;
+  std::unique_ptr<TcpConnectAttempt> connect_;  // a tcp:// port
 };
 
 // Whether `devicePath` names a serial device, found without opening it: a character

@@ -187,11 +187,9 @@ namespace {
 
 thread_local int lastOpenError = 0;
 
-// The device opened, made raw and read by its reader; null with errno on failure.
-std::unique_ptr<SerialPort::Impl> StartDevice(const std::string& devicePath) {
-  const bool tcp = IsTcpAddress(devicePath);
-  const int fd = tcp ? ConnectTcp(devicePath) : OpenExclusive(devicePath);
-  if (fd < 0) return nullptr;
+// The port on `fd`, an open device or a connected socket, made raw and read by its
+// reader; null with errno on failure, `fd` closed then.
+std::unique_ptr<SerialPort::Impl> StartOnDevice(const std::string& devicePath, int fd, bool tcp) {
   auto impl = std::make_unique<SerialPort::Impl>();
   impl->path = devicePath;
   impl->fd = fd;
@@ -225,6 +223,14 @@ std::unique_ptr<SerialPort::Impl> StartDevice(const std::string& devicePath) {
   return impl;
 }
 
+// The device opened, made raw and read by its reader; null with errno on failure.
+std::unique_ptr<SerialPort::Impl> StartDevice(const std::string& devicePath) {
+  const bool tcp = IsTcpAddress(devicePath);
+  const int fd = tcp ? ConnectTcp(devicePath, TcpConnectLimitMs()) : OpenExclusive(devicePath);
+  if (fd < 0) return nullptr;
+  return StartOnDevice(devicePath, fd, tcp);
+}
+
 }  // namespace
 
 std::unique_ptr<SerialPort> SerialPort::Open(int portNumber) {
@@ -247,6 +253,30 @@ std::unique_ptr<SerialPort> SerialPort::OpenPath(const std::string& devicePath) 
 
 int SerialPort::LastOpenError() {
   return lastOpenError;
+}
+
+SerialPortOpening::SerialPortOpening(const std::string& devicePath) : path_(devicePath) {
+  if (IsTcpAddress(path_))
+    connect_ = std::make_unique<TcpConnectAttempt>(path_, TcpConnectLimitMs());
+}
+
+SerialPortOpening::~SerialPortOpening() = default;
+
+bool SerialPortOpening::Poll(std::unique_ptr<SerialPort>& port) {
+  port.reset();
+  if (!connect_) {
+    port = SerialPort::OpenPath(path_);
+    return true;
+  }
+  const int fd = connect_->Poll();
+  if (fd < 0 && errno == EINPROGRESS) return false;
+  std::unique_ptr<SerialPort::Impl> impl = fd < 0 ? nullptr : StartOnDevice(path_, fd, true);
+  if (!impl) {
+    lastOpenError = errno;
+    return true;
+  }
+  port.reset(new SerialPort(std::move(impl)));
+  return true;
 }
 
 bool SerialPort::SetupQueues(uint32_t inputBytes, uint32_t outputBytes) {

@@ -18,12 +18,14 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <cstring>
+#include <memory>
 #include <set>
 
 #include "ServeSupport.h"
 #include "cli/ServeDiscovery.h"
 #include "cli/ServeText.h"
 #include "files/MeasurementFile.h"
+#include "support/DeviceServer.h"
 #include "support/PtyPair.h"
 
 namespace {
@@ -81,6 +83,8 @@ class Serve : public ::testing::Test {
     env.insert("RXM5620_PORT_DIR", portDir.path());
     env.insert("RXM5620_SYSTEM_PORTS", "0");
     env.remove("QT_QPA_PLATFORM");  // the node needs no platform plugin
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it)
+      env.insert(it.key(), it.value());
     serve.setProcessEnvironment(env);
     serve.setProgram(Binary("rxm5620-cli"));
     serve.setArguments(QStringList{"serve", "--port", "COM5", "--baud", "115200", "--id", "bench1",
@@ -132,6 +136,7 @@ class Serve : public ::testing::Test {
   quint16 brokerPort = 0;
   quint16 metricsPort = 0;
   QString errors;
+  QMap<QString, QString> environment;  // set for the node besides the port directory
 };
 
 TEST_F(Serve, PublishesRetainedReadingsAndMetricsOfTheSimulatedInstrument) {
@@ -318,6 +323,39 @@ class ServeOverTcp : public Serve {
         kLong);
     return match.captured(1);
   }
+
+  // Switches the server off and leaves in its place on `port` a listener that answers no
+  // connect, as a server whose host has gone does; returns once the node's connect to it
+  // hangs.
+  std::unique_ptr<DeviceServer> SilenceDeviceServer(quint16 port) {
+    sim.terminate();
+    if (!sim.waitForFinished(10000)) return nullptr;
+    std::unique_ptr<DeviceServer> silent;
+    // The node's own connect may take the listener's one place first: then again.
+    const bool taken = WaitWithoutEvents(
+        [&] {
+          silent = std::make_unique<DeviceServer>(0, port);
+          return silent->FillQueue();
+        },
+        kLong);
+    if (!taken || !WaitWithoutEvents([&] { return ConnectsUnderWayTo(port) > 0; }, kLong))
+      return nullptr;
+    return silent;
+  }
+
+  // Connects to `port` on this host still waiting for the far end's answer (SYN_SENT).
+  static int ConnectsUnderWayTo(quint16 port) {
+    QFile table("/proc/net/tcp");
+    if (!table.open(QIODevice::ReadOnly)) return 0;
+    const QByteArray remote =
+        "0100007F:" + QByteArray::number(port, 16).toUpper().rightJustified(4, '0');
+    int count = 0;
+    for (const QByteArray& line : table.readAll().split('\n')) {
+      const QList<QByteArray> fields = line.simplified().split(' ');
+      if (fields.size() > 3 && fields[2] == remote && fields[3] == "02") ++count;
+    }
+    return count;
+  }
 };
 
 TEST_F(ServeOverTcp, PublishesReadingsAndConnectsAgainWhenTheServerComesBack) {
@@ -349,6 +387,101 @@ TEST_F(ServeOverTcp, PublishesReadingsAndConnectsAgainWhenTheServerComesBack) {
   EXPECT_EQ(log.count("the port went away"), 1) << log.toStdString();
   EXPECT_EQ(log.count("the port is back"), 1) << log.toStdString();
   EXPECT_EQ(serve.state(), QProcess::Running);
+}
+
+// A server that stops answering connects, its host gone: while the node's connect to it
+// hangs, the node answers its scrapes at once and shows the instrument offline; once the
+// server answers again, the node reads again.
+TEST_F(ServeOverTcp, AnswersWhileAConnectToASilentServerHangsAndComesBack) {
+  const QString address = StartDeviceServer(0);
+  ASSERT_FALSE(address.isEmpty());
+  const quint16 port = address.section(':', -1).toUShort();
+  environment["RXM5620_TCP_CONNECT_MS"] = "30000";  // far beyond the waits for an answer
+  StartServe({"--port", address});
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }))
+      << Errors().toStdString();
+
+  std::unique_ptr<DeviceServer> silent = SilenceDeviceServer(port);
+  ASSERT_TRUE(silent) << Errors().toStdString();
+  // HttpGet gives up after 5 s without an answer: each scrape is answered well within the
+  // connect's 30 s, or the wait ends with an empty one.
+  QByteArray metrics;
+  WaitWithoutEvents(
+      [&] {
+        metrics = Metrics();
+        return metrics.isEmpty() || MetricValue(metrics, "rxm5620_up") == 0;
+      },
+      kLong);
+  ASSERT_FALSE(metrics.isEmpty()) << "no answer while the connect hangs";
+  EXPECT_EQ(MetricValue(metrics, "rxm5620_up"), 0);
+  const QByteArray page = HttpGet(metricsPort, "/");
+  EXPECT_TRUE(page.contains("port gone, waiting for it")) << page.toStdString();
+  EXPECT_GT(ConnectsUnderWayTo(port), 0) << "the connect ended before the scrapes";
+
+  // The server answers again on its address: the node connects and reads.
+  const double readings = Metric("rxm5620_readings_total");
+  silent.reset();
+  ASSERT_EQ(StartDeviceServer(port), address);
+  EXPECT_TRUE(WaitWithoutEvents(
+      [&] { return Metric("rxm5620_up") == 1 && Metric("rxm5620_readings_total") > readings; },
+      2 * kLong))
+      << Errors().toStdString();
+  EXPECT_EQ(Errors().count("the port is back"), 1) << errors.toStdString();
+}
+
+// A server that answers no connect when the node starts: the node answers meanwhile, and
+// shows that it is still opening the port.
+TEST_F(ServeOverTcp, AnswersWhileTheFirstConnectHangs) {
+  DeviceServer silent(0);
+  ASSERT_TRUE(silent.FillQueue());
+  environment["RXM5620_TCP_CONNECT_MS"] = "30000";
+  StartServe({"--port", QString::fromStdString(silent.Address())});
+  ASSERT_TRUE(WaitWithoutEvents([&] { return ConnectsUnderWayTo(silent.Port()) > 0; }, kLong))
+      << Errors().toStdString();
+
+  const QByteArray page = HttpGet(metricsPort, "/");
+  EXPECT_TRUE(page.contains("opening the port")) << page.toStdString();
+  EXPECT_EQ(Metric("rxm5620_up"), 0);
+  EXPECT_GT(ConnectsUnderWayTo(silent.Port()), 0) << "the connect ended before the scrapes";
+}
+
+// A server that refuses when the node starts is named with the cause once, and tried
+// again until it answers.
+TEST_F(ServeOverTcp, AServerThatRefusesAtTheStartIsToldOnceAndTriedAgain) {
+  const quint16 port = FreePort();
+  const QString address = QString("tcp://127.0.0.1:%1").arg(port);
+  StartServe({"--port", address});
+  const QString told =
+      QString("rxm5620-cli: %1: cannot open the port: %2; trying again every 2 s\n")
+          .arg(address, QString::fromLocal8Bit(std::strerror(ECONNREFUSED)));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return Errors().contains(told); }, kLong))
+      << Errors().toStdString();
+  EXPECT_TRUE(HttpGet(metricsPort, "/").contains("cannot open the port"));
+
+  ASSERT_EQ(StartDeviceServer(port), address);
+  EXPECT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }))
+      << Errors().toStdString();
+  const QString log = Errors();
+  EXPECT_EQ(log.count("cannot open the port"), 1) << log.toStdString();
+  EXPECT_EQ(log.count("the port is open"), 1) << log.toStdString();
+}
+
+// SIGTERM ends the node at once, a connect that hangs or not.
+TEST_F(ServeOverTcp, StopsOnSigtermWhileAConnectHangs) {
+  const QString address = StartDeviceServer(0);
+  ASSERT_FALSE(address.isEmpty());
+  environment["RXM5620_TCP_CONNECT_MS"] = "30000";
+  StartServe({"--port", address});
+  ASSERT_TRUE(WaitForMetric("rxm5620_up", [](double v) { return v == 1; }))
+      << Errors().toStdString();
+  const std::unique_ptr<DeviceServer> silent =
+      SilenceDeviceServer(address.section(':', -1).toUShort());
+  ASSERT_TRUE(silent) << Errors().toStdString();
+
+  serve.terminate();
+  ASSERT_TRUE(serve.waitForFinished(10000)) << "still running 10 s after SIGTERM";
+  EXPECT_EQ(serve.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(serve.exitCode(), 0) << Errors().toStdString();
 }
 
 // A broker that takes only TLS and a login: a throwaway certificate authority and a server

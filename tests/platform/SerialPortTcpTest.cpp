@@ -1,70 +1,20 @@
 // The serial port over a serial device server in raw TCP mode, against a listening socket
 // of the test standing in for the server.
-#include <arpa/inet.h>
 #include <gtest/gtest.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/SerialPort.h"
 #include "platform/TcpConnect.h"
+#include "support/DeviceServer.h"
 #include "support/PtyPair.h"
 
 namespace {
-
-// A listening socket on 127.0.0.1 and a free port; `backlog` 0 with one connection
-// pending leaves further connection attempts unanswered.
-class DeviceServer {
- public:
-  explicit DeviceServer(int backlog = 4) {
-    listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), size) != 0 ||
-        ::listen(listener_, backlog) != 0 ||
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size) != 0)
-      ADD_FAILURE() << "cannot listen: " << std::strerror(errno);
-    port_ = ntohs(address.sin_port);
-  }
-  ~DeviceServer() {
-    Hangup();
-    ::close(listener_);
-  }
-  std::string Address() const { return "tcp://127.0.0.1:" + std::to_string(port_); }
-  bool Accept() {
-    client_ = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
-    return client_ >= 0;
-  }
-  void Send(const std::vector<uint8_t>& bytes) {
-    ASSERT_EQ(::send(client_, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
-  }
-  std::vector<uint8_t> Receive(size_t count) {
-    std::vector<uint8_t> bytes(count);
-    size_t got = 0;
-    while (got < count) {
-      const ssize_t n = ::recv(client_, bytes.data() + got, count - got, 0);
-      if (n <= 0) break;
-      got += static_cast<size_t>(n);
-    }
-    bytes.resize(got);
-    return bytes;
-  }
-  void Hangup() {
-    if (client_ >= 0) ::close(client_);
-    client_ = -1;
-  }
-
- private:
-  int listener_ = -1;
-  int client_ = -1;
-  uint16_t port_ = 0;
-};
 
 TEST(SerialPortOverTcp, PassesAWholeAnswerBothWaysAndTakesLineSettingsWithoutEffect) {
   DeviceServer server;
@@ -134,7 +84,7 @@ TEST(SerialPortOverTcp, AFailedConnectionSaysWhy) {
   }
   // A server whose one-place queue is taken never answers a further connection.
   DeviceServer full(0);
-  ASSERT_GE(ConnectTcp(full.Address(), 5000), 0);
+  ASSERT_TRUE(full.FillQueue());
   const struct {
     std::string address;
     int timeoutMs;
@@ -151,6 +101,159 @@ TEST(SerialPortOverTcp, AFailedConnectionSaysWhy) {
   }
   EXPECT_FALSE(SerialPort::OpenPath("tcp://127.0.0.1:" + std::to_string(closedPort)));
   EXPECT_EQ(SerialPort::LastOpenError(), ECONNREFUSED);
+}
+
+// An environment variable set for the object's lifetime.
+class ScopedEnvironment {
+ public:
+  ScopedEnvironment(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) previous_ = old;
+    ::setenv(name, value, 1);
+  }
+  ~ScopedEnvironment() {
+    if (previous_)
+      ::setenv(name_, previous_->c_str(), 1);
+    else
+      ::unsetenv(name_);
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> previous_;
+};
+
+// Polls `attempt` until it has finished; the socket, or -1 with errno.
+int PollUntilFinished(TcpConnectAttempt& attempt) {
+  int fd = -1;
+  const bool finished = WaitWithoutEvents(
+      [&] {
+        fd = attempt.Poll(100);
+        return fd >= 0 || errno != EINPROGRESS;
+      },
+      60000);
+  if (!finished) errno = EINPROGRESS;
+  return fd;
+}
+
+// Towards a server that does not answer, a look returns at once with the connect under
+// way; once the server takes connections again, the same connect completes.
+TEST(TcpConnectAttempt, GoesOnAcrossPollsUntilTheServerAnswers) {
+  DeviceServer server(0);
+  ASSERT_TRUE(server.FillQueue());
+  TcpConnectAttempt attempt(server.Address(), 60000);
+  for (int look = 0; look < 3; ++look) {
+    errno = 0;
+    EXPECT_EQ(attempt.Poll(), -1);
+    EXPECT_EQ(errno, EINPROGRESS) << std::strerror(errno);
+  }
+
+  // The queue's place is free again: the retried SYN gets through.
+  ASSERT_TRUE(server.Accept());
+  server.Hangup();
+  const int fd = PollUntilFinished(attempt);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  ASSERT_TRUE(server.Accept());
+  const uint8_t byte = 0x5A;
+  EXPECT_EQ(::send(fd, &byte, 1, MSG_NOSIGNAL), 1);
+  EXPECT_EQ(server.Receive(1), std::vector<uint8_t>{byte});
+  ::close(fd);
+  EXPECT_EQ(attempt.Poll(), -1);
+  EXPECT_EQ(errno, EISCONN);
+}
+
+// Only looked at, never waited on, the attempt still ends at its limit.
+TEST(TcpConnectAttempt, GivesUpAtItsLimitWhenOnlyLookedAt) {
+  DeviceServer server(0);
+  ASSERT_TRUE(server.FillQueue());
+  TcpConnectAttempt attempt(server.Address(), 300);
+  int fd = -1;
+  ASSERT_TRUE(WaitWithoutEvents([&] {
+    fd = attempt.Poll();
+    return fd >= 0 || errno != EINPROGRESS;
+  }));
+  EXPECT_EQ(fd, -1);
+  EXPECT_EQ(errno, ETIMEDOUT);
+}
+
+// A host name is looked up on a thread of its own; the connection is made all the same.
+TEST(TcpConnectAttempt, ConnectsToAHostByName) {
+  DeviceServer server;
+  TcpConnectAttempt attempt("tcp://localhost:" + std::to_string(server.Port()), 60000);
+  const int fd = PollUntilFinished(attempt);
+  ASSERT_GE(fd, 0) << std::strerror(errno);
+  EXPECT_TRUE(server.Accept());
+  ::close(fd);
+}
+
+TEST(TcpConnectAttempt, TheLimitCanBeLengthenedThroughTheEnvironment) {
+  const struct {
+    const char* value;  // null: unset
+    int limitMs;
+  } cases[] = {
+      {nullptr, kTcpConnectTimeoutMs},
+      {"30000", 30000},
+      {"1", 1},
+      {"600000", 600000},
+      {"0", kTcpConnectTimeoutMs},
+      {"600001", kTcpConnectTimeoutMs},
+      {"-5", kTcpConnectTimeoutMs},
+      {"30s", kTcpConnectTimeoutMs},
+      {"", kTcpConnectTimeoutMs},
+  };
+  const ScopedEnvironment restored("RXM5620_TCP_CONNECT_MS", "");
+  for (const auto& c : cases) {
+    if (c.value == nullptr)
+      ::unsetenv("RXM5620_TCP_CONNECT_MS");
+    else
+      ::setenv("RXM5620_TCP_CONNECT_MS", c.value, 1);
+    EXPECT_EQ(TcpConnectLimitMs(), c.limitMs) << (c.value ? c.value : "unset");
+  }
+}
+
+// The port opens over a connection made across polls, within the limit the environment
+// gives, and works as one opened at once.
+TEST(SerialPortOpening, OpensOverAConnectionMadeAcrossPolls) {
+  const ScopedEnvironment limit("RXM5620_TCP_CONNECT_MS", "60000");
+  DeviceServer server(0);
+  ASSERT_TRUE(server.FillQueue());
+  SerialPortOpening opening(server.Address());
+  std::unique_ptr<SerialPort> port;
+  EXPECT_FALSE(opening.Poll(port));
+  EXPECT_FALSE(port);
+
+  ASSERT_TRUE(server.Accept());
+  server.Hangup();
+  ASSERT_TRUE(WaitWithoutEvents([&] { return opening.Poll(port); }, 60000));
+  ASSERT_TRUE(port) << std::strerror(SerialPort::LastOpenError());
+  EXPECT_EQ(port->DevicePath(), server.Address());
+  ASSERT_TRUE(server.Accept());
+  server.Send(Pattern(10));
+  ASSERT_TRUE(WaitWithoutEvents([&] { return port->InputQueued() == 10; }));
+  server.Hangup();
+  EXPECT_TRUE(WaitWithoutEvents([&] { return port->Lost(); }));
+}
+
+TEST(SerialPortOpening, AFailedOpenSaysWhyAsOpenPathDoes) {
+  int closedPort = 0;
+  {
+    DeviceServer gone;
+    closedPort = gone.Port();
+  }
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {"tcp://127.0.0.1:" + std::to_string(closedPort), ECONNREFUSED},
+      {"tcp://127.0.0.1", EINVAL},
+      {"/nonexistent/ttyUSB0", ENOENT},  // not a server: opened at the first look
+  };
+  for (const auto& c : cases) {
+    SerialPortOpening opening(c.path);
+    std::unique_ptr<SerialPort> port;
+    ASSERT_TRUE(WaitWithoutEvents([&] { return opening.Poll(port); })) << c.path;
+    EXPECT_FALSE(port) << c.path;
+    EXPECT_EQ(SerialPort::LastOpenError(), c.error) << c.path;
+  }
 }
 
 TEST(SerialPortOverTcp, ParsesAddresses) {

@@ -27,8 +27,20 @@ inline QByteArray HttpGet(quint16 port, const QByteArray& path) {
   socket.connectToHost(QHostAddress::LocalHost, port);
   if (!socket.waitForConnected(5000)) return {};
   socket.write("GET " + path + " HTTP/1.0\r\nHost: 127.0.0.1\r\n\r\n");
+  // The server may keep the connection open after its answer: the answer ends with the
+  // Content-Length it gives, or else when the connection closes.
   QByteArray answer;
-  while (socket.state() == QAbstractSocket::ConnectedState && socket.waitForReadyRead(5000))
+  auto complete = [&answer] {
+    const qsizetype body = answer.indexOf("\r\n\r\n");
+    if (body < 0) return false;
+    for (const QByteArray& line : answer.left(body).split('\n')) {
+      if (line.toLower().startsWith("content-length:"))
+        return answer.size() - body - 4 >= line.mid(15).trimmed().toLongLong();
+    }
+    return false;
+  };
+  while (!complete() && socket.state() == QAbstractSocket::ConnectedState &&
+         socket.waitForReadyRead(5000))
     answer += socket.readAll();
   answer += socket.readAll();
   const qsizetype body = answer.indexOf("\r\n\r\n");
